@@ -30,8 +30,10 @@ public:
     [[noreturn]] void throwit(const std::string& policy) override {
         throwCopy(static_cast<Derived*>(this), policy);
     }
+    // The clone lives on the heap and says so, so that throwit deletes it (a copy never carries
+    // the heap flag).
     OLVException_24* clone() const override {
-        auto* copy = new Derived(static_cast<const Derived&>(*this));
+        auto* copy = new Derived(true);
         copy->copyData(*this);
         return copy;
     }

@@ -53,7 +53,9 @@ public:
 
     // Loads lib<baseName>.so from the component folders and calls its OLV_Comp_Init; loading a
     // loaded component again does nothing. A name with '/', "..", or NUL, a missing library and a
-    // library without OLV_Comp_Init raise an OLVSystemException_24 naming the component.
+    // library without OLV_Comp_Init raise an OLVSystemException_24 naming the component. When
+    // OLV_Comp_Init throws or returns non-zero the error passes on and the component stays loaded,
+    // since what it published may point into it.
     void loadComponent(const std::string& baseName);
     bool isComponentLoaded(const std::string& baseName) const;
     // The address of an exported function of a loaded component, or null.
@@ -61,7 +63,9 @@ public:
 
     // A new instance of the service, loading its component on demand. A service that no factory
     // serves (or whose component cannot be loaded, or whose options are invalid) gives an empty
-    // handle and a failing result whose text says why; never a throw for those causes.
+    // handle and a failing result whose text says why; never a throw for those causes. An
+    // exception raised while the factory makes the object (the component's own construction
+    // failure) reaches the caller unchanged. After shutdown every request fails.
     OLVIService getService(const std::string& name, const std::string& options, OLVResult_24_8& result);
     OLVIService getService(const std::string& name, OLVResult_24_8& result);
 
@@ -70,8 +74,10 @@ public:
 
     // State that libraries keep per kernel (the core service's models, registries). Created on
     // first use by `make`, destroyed at shutdown before any component is unloaded, newest first.
+    // Once they have been destroyed, answers null without calling `make`.
     std::shared_ptr<void> extension(const std::string& key, const std::function<std::shared_ptr<void>()>& make);
-    // Runs at shutdown, newest first, before the extensions are destroyed.
+    // Runs at shutdown, newest first, before the extensions are destroyed; services can still be
+    // had while hooks run. A hook added after the hooks have run is dropped.
     void addShutdownHook(std::function<void()> hook);
 
     // Number of live service objects made under the named component's factories.

@@ -20,7 +20,7 @@ namespace OLV {
 // The code of the OLVSystemException_24 raised when a value is read as another kind.
 inline constexpr std::int32_t OLV_ANY_KIND_MISMATCH = 1002;
 
-class OLVAny_24_8 {
+class OLV_API OLVAny_24_8 {
 public:
     // The index of each kind in Value; the names in kindName() follow the same order.
     enum class Kind : std::int32_t {
