@@ -22,6 +22,7 @@
 #include "olv/kernel/ArrayPtr1.h"
 #include "olv/kernel/ServiceAccess.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ private:
     OLVSmartPointer<IEOMObjectManagerInterface> manager_;
     OLVSmartPointer<IDynamicPersistentObjectInterface> stored_;
     ConstructOption option_;
+    // Per live object, not stored: the debug level, and the cache data (the type id) that
+    // updateCacheData fills and clearCacheData empties; 0 is an empty cache.
+    std::atomic<std::int64_t> debug_{0};
+    std::atomic<std::uint64_t> cachedTypeId_{0};
 };
 
 class OLV_API EOMDynamicObject : public EOMObject {

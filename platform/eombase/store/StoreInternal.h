@@ -1,0 +1,277 @@
+// The model store's inner parts: the stored objects of a model (nodes), the model, the stored
+// object's service handle, and the helpers they share.
+//
+// Every structure of a model is guarded by the model's recursive mutex; functions named here
+// that take a Node expect the caller to hold it.
+#pragma once
+
+#include "olv/eom/ObjectInterfaces.h"
+#include "olv/eom/StoreAccess.h"
+#include "olv/kernel/ServiceInterfaces.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace OLV::EOM::Store {
+
+using PersistenceFW::CAEData::AttributeEntry;
+using PersistenceFW::CAEData::AttributeFlagBits;
+using PersistenceFW::CAEData::AttributeKind;
+using PersistenceFW::CAEData::AttributeValue;
+using PersistenceFW::CAEData::ObjectReference;
+using PersistenceFW::CAEData::StoredObjectKind;
+using StoreAccess::ErrorCode;
+using StoreAccess::StoredObject;
+
+class Model;
+class StoredObjectHandle;
+
+// Store objects answer these identifiers with their own implementation pointer, so that the
+// store recognises its own handles and models among foreign implementations of the interfaces.
+inline constexpr OLVUUID storedObjectHandleIid{0x8c1f5e2a7b3d4096, 0xa4e7c2b9d1f06358};
+inline constexpr OLVUUID storeModelIid{0x3e9a6d1c5f2b4807, 0xb6c3e8a1d4f75920};
+
+struct Attribute {
+    AttributeValue value;
+    bool backlink = false; // for a Reference: written with back-link tracking
+};
+
+// One stored object of a model.
+struct Node {
+    std::uint64_t id = 0; // creation number, unique in the model
+    GUIDDATA guid;
+    UnicodeString typeName;
+    StoredObjectKind kind = StoredObjectKind::Dynamic;
+    std::int32_t typeGroup = 0;
+    UnicodeString variant;
+    UnicodeString name;
+
+    Node* parent = nullptr;
+    std::map<std::uint64_t, Node*> children;                        // by creation number
+    std::map<std::pair<UnicodeString, UnicodeString>, Node*> named; // children by (type, name)
+    Node* container = nullptr;
+    std::uint64_t containerPosition = 0;
+    std::map<std::uint64_t, Node*> contained; // members by the position they were added at
+
+    std::map<UnicodeString, Attribute> attributes;
+    AttributeFlagBits flags;
+
+    bool alive = true;
+    StoredObjectHandle* handle = nullptr; // the handle handed out now, if any (not owned)
+    OLVSmartPointer<OLVIWeakReferenceInterface> liveWrapper;
+};
+
+// Links a child under a parent; false (and nothing changed) when its non-empty name is taken
+// there for its type.
+bool attachChild(Node& parent, Node& child);
+void detachChild(Node& child);
+
+std::string utf8(const UnicodeString& text);
+// "name" (type) of a stored object, with the GUID's text standing in for an empty name.
+std::string describe(const Node& node);
+[[noreturn]] void raise(std::int32_t code, const std::string& text);
+
+// Counts one store call and raises the injected fault when it is due; without
+// OLV_FAULT_INJECTION it does nothing.
+void checkFault(const char* operation);
+
+struct GuidHash {
+    std::size_t operator()(const GUIDDATA& guid) const noexcept;
+};
+
+// A copy that shares no array with `value`.
+AttributeValue copyValue(const AttributeValue& value);
+
+// The whole content of a model as the file reader builds it: nodes in creation order, the root
+// first, linked to each other.
+struct ModelContent {
+    std::vector<std::shared_ptr<Node>> nodes;
+    std::uint64_t revision = 0;
+    std::uint64_t nextId = 1;
+    std::uint64_t nextPosition = 1;
+};
+
+class Model final : public IEOMModelInterface {
+public:
+    // A new model with just its root object; `path` empty for an in-memory model.
+    explicit Model(std::string path);
+    Model(std::string path, ModelContent content);
+    ~Model();
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    void addReference() override;
+    void releaseReference(std::int32_t& remaining) override;
+    std::int32_t getInterface(const OLVUUID& id, void** out) override;
+    std::string getServiceName() override;
+    std::int64_t getInstanceID() override;
+
+    UnicodeString getPath() override;
+    bool isInMemory() override;
+    bool isOpen() override;
+    StoredObject getRootObject() override;
+    void save() override;
+    void setProgressCallback(ProgressCallback callback) override;
+    PersistenceFW::CAEData::DynamicPersistentObjectSequence getAllObjects() override;
+    StoredObject findObjectByGUID(const GUIDDATA& guid) override;
+    std::uint64_t getRevision() override;
+
+    // The model behind a model interface of this store, or null.
+    static Model* of(const OLVSmartPointer<IEOMModelInterface>& model);
+
+    std::recursive_mutex& mutex() noexcept { return mutex_; }
+    const std::string& path() const noexcept { return path_; }
+    void requireOpen() const;
+    // Ends the model: every object stops being alive and the wrappers are let go.
+    void close();
+
+    // The operations below expect the caller to hold mutex().
+    StoredObject handleOf(Node& node);
+    Node& root() noexcept { return *root_; }
+    Node* findNode(const GUIDDATA& guid) const;
+    Node* findNode(std::uint64_t id) const;
+    const std::map<std::uint64_t, std::shared_ptr<Node>>& nodes() const noexcept { return nodes_; }
+    std::uint64_t revision() const noexcept { return revision_; }
+    std::uint64_t nextId() const noexcept { return nextId_; }
+    std::uint64_t nextPosition() const noexcept { return nextPosition_; }
+
+    Node& createNode(Node& parent, const StoreAccess::NewObject& request);
+    void rename(Node& node, const UnicodeString& name);
+    void reparent(Node& node, Node& newParent);
+    void deleteSubtree(Node& node);
+    void setAttribute(Node& node, const UnicodeString& name, AttributeValue value, bool backlink);
+    void removeAttribute(Node& node, const UnicodeString& name);
+    void setFlag(Node& node, std::uint8_t flag, bool set);
+    void addToContainer(Node& container, Node& member);
+    void removeFromContainer(Node& member);
+    // The (referrer, attribute name) pairs of the references to `target`, by creation number
+    // and name.
+    const std::set<std::pair<std::uint64_t, UnicodeString>>*
+    referrersOf(const GUIDDATA& target) const;
+
+private:
+    void indexReference(const Node& node, const UnicodeString& name, const AttributeValue& value,
+                        bool add);
+    void changed() noexcept { ++revision_; }
+
+    std::atomic<std::int32_t> references_{0};
+    std::int64_t instanceId_;
+    mutable std::recursive_mutex mutex_;
+    std::string path_;
+    bool open_ = true;
+    std::uint64_t revision_ = 0;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t nextPosition_ = 1;
+    std::map<std::uint64_t, std::shared_ptr<Node>> nodes_;
+    std::unordered_map<GUIDDATA, Node*, GuidHash> byGuid_;
+    std::unordered_map<GUIDDATA, std::set<std::pair<std::uint64_t, UnicodeString>>, GuidHash>
+        referrers_;
+    Node* root_ = nullptr;
+    ProgressCallback progress_;
+};
+
+// The stored object handed out to clients. One handle per stored object lives at a time, so
+// the handles of one object compare equal; it keeps its model and node alive, and raises
+// NotInModel once the object is deleted or its model closed.
+class StoredObjectHandle final : public IDynamicPersistentObjectInterface,
+                                 public PersistenceFW::CAEData::IContainerInterface,
+                                 public PersistenceFW::CAEData::IGenericContainerInterface,
+                                 public PersistenceFW::CAEData::IGeometryInterface,
+                                 public PersistenceFW::CAEData::IMeshInterface,
+                                 public PersistenceFW::CAEData::IMeshBodyInterface {
+public:
+    StoredObjectHandle(Model& model, std::shared_ptr<Node> node);
+    StoredObjectHandle(const StoredObjectHandle&) = delete;
+    StoredObjectHandle& operator=(const StoredObjectHandle&) = delete;
+
+    // The handle behind a stored-object interface of this store, or null.
+    static StoredObjectHandle* of(const OLVSmartPointer<IPersistentObjectInterface>& object);
+
+    Model& owner() const noexcept { return *model_; }
+    // The node, which must be alive; the caller holds the model's mutex.
+    Node& liveNode() const;
+
+    void addReference() override;
+    void releaseReference(std::int32_t& remaining) override;
+    std::int32_t getInterface(const OLVUUID& id, void** out) override;
+    std::string getServiceName() override;
+    std::int64_t getInstanceID() override;
+
+    OLVResult_24_8 getObjectName(UnicodeString& name) override;
+    OLVResult_24_8 getObjectGUID(GUIDDATA& guid) override;
+    OLVResult_24_8 getObjectTypeName(UnicodeString& typeName) override;
+
+    GUIDDATA guid() override;
+    UnicodeString typeName() override;
+    StoredObjectKind storedKind() override;
+    UnicodeString name() override;
+    void setName(const UnicodeString& name) override;
+    OLVSmartPointer<IEOMModelInterface> model() override;
+    StoredObject parent() override;
+    void setParent(const StoredObject& parent) override;
+    PersistenceFW::CAEData::DynamicPersistentObjectSequence children() override;
+    StoredObject container() override;
+    bool isAlive() override;
+    void deleteObject() override;
+
+    AttributeValue getAttributeValue(const UnicodeString& name) override;
+    void setAttributeValue(const UnicodeString& name, AttributeValue value) override;
+    void removeAttribute(const UnicodeString& name) override;
+    OLVSequence<AttributeEntry> listAttributes() override;
+
+    void setAttributeFlag(std::uint8_t flag, bool set) override;
+    bool checkAttributeFlag(std::uint8_t flag) override;
+    AttributeFlagBits attributeFlags() override;
+
+    OLVSmartPointer<IEOMObjectInterface> liveWrapper() override;
+    void setLiveWrapper(const OLVSmartPointer<IEOMObjectInterface>& wrapper) override;
+
+    // A generic container's name as a container: its object name.
+    OLVResult_24_8 getContainerName(UnicodeString& name) override;
+    OLVResult_24_8
+    findObjects(const ContainerQuery& query,
+                PersistenceFW::CAEData::DynamicPersistentObjectSequence& objects) override;
+    OLVResult_24_8 addObject(const StoredObject& object) override;
+    OLVResult_24_8 removeObject(const StoredObject& object) override;
+
+    // getMeshes serves both the geometry and the mesh body, by kind.
+    OLVResult_24_8 getMeshes(PersistenceFW::CAEData::IMeshSequence& meshes) override;
+    OLVResult_24_8
+    addMesh(const OLVSmartPointer<PersistenceFW::CAEData::IMeshInterface>& mesh) override;
+
+    OLVResult_24_8 getOwnerObject(OLVSmartPointer<IPersistentObjectInterface>& owner) override;
+    OLVResult_24_8
+    setOwnerObject(const OLVSmartPointer<IPersistentObjectInterface>& owner) override;
+    OLVResult_24_8 getNodeIDs(ArrayPtr1<std::int64_t>& nodeIds) override;
+    OLVResult_24_8 setNodeIDs(const ArrayPtr1<std::int64_t>& nodeIds) override;
+
+private:
+    ~StoredObjectHandle() = default;
+
+    // The node of another stored object of the same model, alive; InvalidArgument otherwise.
+    Node& sameModelNode(const OLVSmartPointer<IPersistentObjectInterface>& object,
+                        const char* role) const;
+
+    std::atomic<std::int32_t> references_{0};
+    std::int64_t instanceId_;
+    Model* model_;
+    OLVSmartPointer<IEOMModelInterface> modelReference_;
+    std::shared_ptr<Node> node_;
+};
+
+// The store's own attribute names of the geometry and mesh kinds.
+inline constexpr char16_t meshOwnerAttribute[] = u"$pfw.owner";
+inline constexpr char16_t meshNodeIdsAttribute[] = u"$pfw.nodeIds";
+inline constexpr char16_t geometryMeshPrefix[] = u"$pfw.mesh.";
+
+std::int64_t nextInstanceId() noexcept;
+
+} // namespace OLV::EOM::Store

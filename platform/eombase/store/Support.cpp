@@ -1,0 +1,75 @@
+#include "StoreInternal.h"
+
+#include "olv/eom/EOMExceptions.h"
+#include "olv/pfw/Guid.h"
+
+namespace OLV::EOM {
+
+bool StoreAccess::isReservedAttributeName(const UnicodeString& name) {
+    return name.startsWith(UnicodeString(reservedAttributePrefix));
+}
+
+namespace Store {
+
+std::int64_t nextInstanceId() noexcept {
+    // A range of their own, so that store objects never share an id with the kernel's objects.
+    static std::atomic<std::int64_t> next{std::int64_t{1} << 62};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::string utf8(const UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+std::string describe(const Node& node) {
+    const std::string name =
+        node.name.isEmpty() ? PersistenceFW::CAEData::guidToString(node.guid) : utf8(node.name);
+    return "\"" + name + "\" (" + utf8(node.typeName) + ")";
+}
+
+void raise(std::int32_t code, const std::string& text) {
+    throwEOMError(code, text);
+}
+
+std::size_t GuidHash::operator()(const GUIDDATA& guid) const noexcept {
+    std::uint64_t tail = 0;
+    for (std::uint8_t byte : guid.data4)
+        tail = tail << 8 | byte;
+    const std::uint64_t head =
+        std::uint64_t{guid.data1} << 32 | std::uint64_t{guid.data2} << 16 | guid.data3;
+    return std::hash<std::uint64_t>{}(head ^ (tail * 0x9e3779b97f4a7c15ULL));
+}
+
+AttributeValue copyValue(const AttributeValue& value) {
+    return std::visit(
+        [](const auto& v) -> AttributeValue {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (requires { v.copy(); })
+                return v.copy();
+            else
+                return T(v);
+        },
+        value);
+}
+
+bool attachChild(Node& parent, Node& child) {
+    if (!child.name.isEmpty() &&
+        !parent.named.try_emplace({child.typeName, child.name}, &child).second)
+        return false;
+    parent.children.emplace(child.id, &child);
+    child.parent = &parent;
+    return true;
+}
+
+void detachChild(Node& child) {
+    if (Node* parent = std::exchange(child.parent, nullptr)) {
+        parent->children.erase(child.id);
+        if (!child.name.isEmpty())
+            parent->named.erase({child.typeName, child.name});
+    }
+}
+
+} // namespace Store
+} // namespace OLV::EOM
