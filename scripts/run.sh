@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh default
-if [ "$#" -eq 0 ]; then set -- info; fi
+if [ "$#" -eq 0 ]; then set -- demo; fi
 exec build/default/bin/olvhost "$@"
