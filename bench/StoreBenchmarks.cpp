@@ -1,0 +1,154 @@
+// Benchmarks of the model file: saving and opening a model of many tables beside plain SQLite
+// doing the same rows, and the resident memory an opened model takes.
+#include "BenchTable.h"
+#include "BenchWorld.h"
+#include "PlainStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace bench {
+namespace {
+
+constexpr int columnLength = 16;
+long tableCount = 100000;
+
+std::string scratchFile(const std::string& name) {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/olvbench-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made ? made : "/tmp");
+    }();
+    return folder + "/" + name;
+}
+
+ArrayPtr1<double> column(long table, int which) {
+    ArrayPtr1<double> values(columnLength);
+    for (int i = 0; i < columnLength; ++i)
+        values[static_cast<std::size_t>(i)] = static_cast<double>(table) + which * 0.5 + i * 0.125;
+    return values;
+}
+
+// A file model holding `tableCount` tables, not yet saved.
+OLVSmartPointer<IEOMModelInterface> buildModel(const std::string& path) {
+    auto& world = BenchWorld::get();
+    std::filesystem::remove(path);
+    auto model = ModelStore::forKernel(world.kernel).createModel(path);
+    for (long t = 0; t < tableCount; ++t) {
+        auto table = world.newTable(model, "table " + std::to_string(t));
+        table->setColumn1Units(FloatValue{1, 0.001});
+        table->setColumn2Units(FloatValue{2, 1e6});
+        table->setColumn1Values(column(t, 1));
+        table->setColumn2Values(column(t, 2));
+    }
+    return model;
+}
+
+double readEveryValue(const OLVSmartPointer<IEOMModelInterface>& model) {
+    auto& world = BenchWorld::get();
+    double sum = 0;
+    for (const auto& stored : model->getAllObjects()) {
+        if (stored->typeName() != UnicodeString(u"Shared::RealRealTable"))
+            continue;
+        auto table = world.tables->wrap(OLVIService(stored.get()));
+        sum += table->getColumn1Units().realPart + table->getColumn2Units().realPart;
+        for (const auto& c : {table->getColumn1Values(), table->getColumn2Values()})
+            for (double v : c)
+                sum += v;
+    }
+    return sum;
+}
+
+void saveOurs(benchmark::State& state) {
+    const std::string path = scratchFile("ours.olvm");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = buildModel(path);
+        state.ResumeTiming();
+        model->save();
+        state.PauseTiming();
+        ModelStore::forKernel(BenchWorld::get().kernel).closeModel(model);
+        state.ResumeTiming();
+    }
+}
+
+void saveBaseline(benchmark::State& state) {
+    const std::string path = scratchFile("plain.db");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        PlainStore store(path, tableCount, columnLength);
+        state.ResumeTiming();
+        store.write();
+    }
+}
+
+void openOurs(benchmark::State& state) {
+    const std::string path = scratchFile("ours.olvm");
+    {
+        auto model = buildModel(path);
+        model->save();
+        ModelStore::forKernel(BenchWorld::get().kernel).closeModel(model);
+    }
+    for (auto _ : state) {
+        auto model = ModelStore::forKernel(BenchWorld::get().kernel).openModel(path);
+        benchmark::DoNotOptimize(readEveryValue(model));
+        state.PauseTiming();
+        ModelStore::forKernel(BenchWorld::get().kernel).closeModel(model);
+        state.ResumeTiming();
+    }
+}
+
+void openBaseline(benchmark::State& state) {
+    const std::string path = scratchFile("plain.db");
+    std::filesystem::remove(path);
+    PlainStore(path, tableCount, columnLength).write();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainStore::readAll(path));
+}
+
+// Resident memory that opening the saved model adds, against the raw size of its values.
+void measureMemory() {
+    auto& world = BenchWorld::get();
+    const std::string path = scratchFile("memory.olvm");
+    {
+        auto model = buildModel(path);
+        model->save();
+        ModelStore::forKernel(world.kernel).closeModel(model);
+    }
+    const long before = residentBytes();
+    auto model = ModelStore::forKernel(world.kernel).openModel(path);
+    const long after = residentBytes();
+    // Per table: two FloatValue units (4 + 8 bytes each) and two columns of doubles.
+    const double rawPerTable = 2 * (4 + 8) + 2 * columnLength * 8.0;
+    const double raw = rawPerTable * static_cast<double>(tableCount);
+    const double objects = static_cast<double>(model->getAllObjects().size());
+    const double allowance = 2 * raw + 300 * objects;
+    addFigure("memory (open) / allowance", static_cast<double>(after - before), allowance, 1.0, "B");
+    ModelStore::forKernel(world.kernel).closeModel(model);
+}
+
+} // namespace
+
+void registerStoreBenchmarks(bool quick) {
+    if (quick)
+        tableCount = 1000;
+    addPair("save " + std::to_string(tableCount) + " tables", saveOurs, saveBaseline, 1.5);
+    addPair("open " + std::to_string(tableCount) + " tables", openOurs, openBaseline, 1.5);
+    static bool measured = false;
+    benchmark::RegisterBenchmark("memory/measure", [](benchmark::State& s) {
+        for (auto _ : s) {
+            if (!measured) {
+                measured = true;
+                measureMemory();
+            }
+        }
+    })->Iterations(1);
+}
+
+} // namespace bench
