@@ -11,6 +11,7 @@
 #include "ServiceParts.h"
 
 #include "olv/eom/EOMObject.h"
+#include "olv/eom/EOMManagerOperations.h"
 #include "olv/eom/EOMObjectManager.h"
 #include "olv/eom/EOMObjectOperations.h"
 #include "olv/eom/core/CoreVocabulary.h"
@@ -139,54 +140,10 @@ extern template class CoreObjectManager<MeshBodyType>;
 using GeometryManager = CoreObjectManager<GeometryType>;
 using MeshBodyManager = CoreObjectManager<MeshBodyType>;
 
-// Positions 5 to 19 of the manager interface, forwarded to the manager object.
-template <class Derived, class Manager>
-class ManagerOperations : public IEOMObjectManagerInterface {
-public:
-    void registerExtensionFactory(const UnicodeString& interfaceName,
-                                  const OLVIService& factory) override {
-        manager().registerExtensionFactory(interfaceName, factory);
-    }
-    void removeExtensionFactory(const UnicodeString& interfaceName) override {
-        manager().removeExtensionFactory(interfaceName);
-    }
-    OLVIService getExtensionFactory(const UnicodeString& interfaceName) override {
-        return manager().getExtensionFactory(interfaceName);
-    }
-    UnicodeString getObjectTypeName() override { return manager().getObjectTypeName(); }
-    UnicodeString getManagerInterfaceName() override { return manager().getManagerInterfaceName(); }
-    UnicodeString getObjectInterfaceName() override { return manager().getObjectInterfaceName(); }
-    OLVSmartPointer<IEOMObjectFactoryInterface> getObjectFactory() override {
-        return manager().getObjectFactory();
-    }
-    OLVSmartPointer<IEOMObjectInterface> createObject(const UnicodeString& name,
-                                                      const OLVIService& parent) override {
-        return manager().createObject(name, parent);
-    }
-    OLVSmartPointer<IEOMObjectInterface> wrapObject(const OLVIService& stored) override {
-        return manager().wrapObject(stored);
-    }
-    OLVSmartPointer<IEOMObjectInterface> openObject(const UnicodeString& name,
-                                                    const OLVIService& parent) override {
-        return manager().openObject(name, parent);
-    }
-    void setDebug(std::int64_t level) override { manager().setDebug(level); }
-    std::int64_t getDebug(std::int64_t mask) override { return manager().getDebug(mask); }
-    bool getUseProxyCache() override { return manager().getUseProxyCache(); }
-    OLVIService getModelCache() override { return manager().getModelCache(); }
-    void setModelCache(const OLVIService& cache) override { manager().setModelCache(cache); }
-
-protected:
-    ~ManagerOperations() = default;
-
-private:
-    Manager& manager() { return *static_cast<Derived*>(this)->implementationObject(); }
-};
-
 template <class Type>
 class CoreManagerTie final
     : public OLVServiceJoin<OLVServiceAccess_24_8, OLVServiceAccess_24_8,
-                            ManagerOperations<CoreManagerTie<Type>, CoreObjectManager<Type>>,
+                            EOMManagerOperations<CoreManagerTie<Type>, IEOMObjectManagerInterface, CoreObjectManager<Type>>,
                             ServiceInfoPart> {
     using Offered = InterfaceList<IEOMObjectManagerInterface, IEOMExtensionObjectManagerInterface,
                                   OLVIServiceInfoInterface>;

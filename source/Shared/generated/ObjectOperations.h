@@ -8,6 +8,7 @@
 #include "Profile1D.h"
 #include "Profile1DContainer.h"
 #include "RealRealTable.h"
+#include "olv/eom/EOMManagerOperations.h"
 #include "olv/eom/EOMObjectOperations.h"
 
 namespace OLV::EOM::generated {
@@ -58,56 +59,23 @@ protected:
 
 // The manager interface part of a manager service object: positions 5 to 19 reach the
 // manager's virtual operations, 20 to 22 its typed create, wrap and open.
-template <class Tie, class Interface, class Manager> class ManagerOperations : public Interface {
+template <class Tie, class Interface, class Manager>
+class ManagerOperations : public EOMManagerOperations<Tie, Interface, Manager> {
+    using Base = EOMManagerOperations<Tie, Interface, Manager>;
+
 public:
     using ObjectPointer = OLVSmartPointer<typename Interface::Object>;
 
-    void registerExtensionFactory(const UnicodeString& interfaceName,
-                                  const OLVIService& factory) override {
-        manager().registerExtensionFactory(interfaceName, factory);
-    }
-    void removeExtensionFactory(const UnicodeString& interfaceName) override {
-        manager().removeExtensionFactory(interfaceName);
-    }
-    OLVIService getExtensionFactory(const UnicodeString& interfaceName) override {
-        return manager().getExtensionFactory(interfaceName);
-    }
-    UnicodeString getObjectTypeName() override { return manager().getObjectTypeName(); }
-    UnicodeString getManagerInterfaceName() override { return manager().getManagerInterfaceName(); }
-    UnicodeString getObjectInterfaceName() override { return manager().getObjectInterfaceName(); }
-    OLVSmartPointer<IEOMObjectFactoryInterface> getObjectFactory() override {
-        return manager().getObjectFactory();
-    }
-    OLVSmartPointer<IEOMObjectInterface> createObject(const UnicodeString& name,
-                                                      const OLVIService& parent) override {
-        return manager().createObject(name, parent);
-    }
-    OLVSmartPointer<IEOMObjectInterface> wrapObject(const OLVIService& stored) override {
-        return manager().wrapObject(stored);
-    }
-    OLVSmartPointer<IEOMObjectInterface> openObject(const UnicodeString& name,
-                                                    const OLVIService& parent) override {
-        return manager().openObject(name, parent);
-    }
-    void setDebug(std::int64_t level) override { manager().setDebug(level); }
-    std::int64_t getDebug(std::int64_t mask) override { return manager().getDebug(mask); }
-    bool getUseProxyCache() override { return manager().getUseProxyCache(); }
-    OLVIService getModelCache() override { return manager().getModelCache(); }
-    void setModelCache(const OLVIService& cache) override { manager().setModelCache(cache); }
-
     ObjectPointer create(const UnicodeString& name, const OLVIService& parent) override {
-        return manager().create(name, parent);
+        return Base::manager().create(name, parent);
     }
-    ObjectPointer wrap(const OLVIService& stored) override { return manager().wrap(stored); }
+    ObjectPointer wrap(const OLVIService& stored) override { return Base::manager().wrap(stored); }
     ObjectPointer open(const UnicodeString& name, const OLVIService& parent) override {
-        return manager().open(name, parent);
+        return Base::manager().open(name, parent);
     }
 
 protected:
     ~ManagerOperations() = default;
-
-private:
-    Manager& manager() { return *static_cast<Tie*>(this)->implementationObject(); }
 };
 
 } // namespace OLV::EOM::generated
