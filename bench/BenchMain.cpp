@@ -92,6 +92,11 @@ void addFigure(const std::string& name, double ours, double baseline, double tar
 } // namespace bench
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--memory-probe") == 0) {
+        const int rc = bench::memoryProbe(argv[2]);
+        bench::BenchWorld::release();
+        return rc;
+    }
     bool quick = false;
     std::vector<std::string> args{argv[0]};
     for (int i = 1; i < argc; ++i) {

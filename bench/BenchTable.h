@@ -19,5 +19,8 @@ void addFigure(const std::string& name, double ours, double baseline, double tar
 
 void registerCallBenchmarks(bool quick);
 void registerStoreBenchmarks(bool quick);
+// Opens the model file in this fresh process and prints the resident-memory growth and the
+// number of objects.
+int memoryProbe(const std::string& path);
 
 } // namespace bench

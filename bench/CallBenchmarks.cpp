@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -158,10 +159,17 @@ void createBaseline(benchmark::State& state) {
 
 const UnicodeString annotationText(u"abcdefgh");
 
+// The create pair leaves millions of freed small blocks behind; the first large allocation
+// after it makes malloc sort them all, hundreds of milliseconds charged to whichever benchmark
+// comes next. Both sides of the pair start from a settled heap instead.
+void settleHeap() { malloc_trim(0); }
+
 void annotationsOurs(benchmark::State& state) {
     auto& world = BenchWorld::get();
     const auto n = static_cast<unsigned>(state.range(0));
-    std::int64_t round = 0;
+    // Counted across the runs of every n, so that each run's profiles get names not yet taken.
+    static std::int64_t round = 0;
+    settleHeap();
     for (auto _ : state) {
         state.PauseTiming();
         auto profile = world.profiles->create(UnicodeString::fromUTF8("p" + std::to_string(++round)), world.root);
@@ -176,6 +184,7 @@ void annotationsOurs(benchmark::State& state) {
 void annotationsBaseline(benchmark::State& state) {
     const auto n = static_cast<unsigned>(state.range(0));
     const std::u16string text(u"abcdefgh");
+    settleHeap();
     for (auto _ : state) {
         std::u16string packed;
         std::vector<std::int32_t> offsets, lengths;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -112,7 +113,10 @@ void openBaseline(benchmark::State& state) {
         benchmark::DoNotOptimize(PlainStore::readAll(path));
 }
 
-// Resident memory that opening the saved model adds, against the raw size of its values.
+// Resident memory that opening the saved model adds, against the raw size of its values. The
+// opening runs in a fresh process (this program again, with --memory-probe) that has only
+// started the kernel and its components, so no heap freed by the building and saving here is
+// reused and hides the growth.
 void measureMemory() {
     auto& world = BenchWorld::get();
     const std::string path = scratchFile("memory.olvm");
@@ -121,19 +125,33 @@ void measureMemory() {
         model->save();
         ModelStore::forKernel(world.kernel).closeModel(model);
     }
-    const long before = residentBytes();
-    auto model = ModelStore::forKernel(world.kernel).openModel(path);
-    const long after = residentBytes();
+    long growth = -1, objects = 0;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    if (FILE* probe = popen(("'" + self + "' --memory-probe '" + path + "'").c_str(), "r")) {
+        if (std::fscanf(probe, "%ld %ld", &growth, &objects) != 2)
+            growth = -1;
+        pclose(probe);
+    }
     // Per table: two FloatValue units (4 + 8 bytes each) and two columns of doubles.
     const double rawPerTable = 2 * (4 + 8) + 2 * columnLength * 8.0;
     const double raw = rawPerTable * static_cast<double>(tableCount);
-    const double objects = static_cast<double>(model->getAllObjects().size());
-    const double allowance = 2 * raw + 300 * objects;
-    addFigure("memory (open) / allowance", static_cast<double>(after - before), allowance, 1.0, "B");
-    ModelStore::forKernel(world.kernel).closeModel(model);
+    const double allowance = 2 * raw + 300 * static_cast<double>(objects);
+    addFigure("memory (open) / allowance", static_cast<double>(growth), allowance, 1.0, "B");
 }
 
 } // namespace
+
+int memoryProbe(const std::string& path) {
+    auto& world = BenchWorld::get();
+    const long before = residentBytes();
+    auto model = ModelStore::forKernel(world.kernel).openModel(path);
+    // What the open model keeps, not the heap the reading used and freed again.
+    malloc_trim(0);
+    const long after = residentBytes();
+    std::printf("%ld %zu\n", after - before, model->getAllObjects().size());
+    ModelStore::forKernel(world.kernel).closeModel(model);
+    return 0;
+}
 
 void registerStoreBenchmarks(bool quick) {
     if (quick)

@@ -22,9 +22,8 @@ namespace {
 // The stored value of `name` as a T, or null when it was never written; another kind raises
 // EOMException naming the attribute, the stored kind and the kind asked for.
 template <class T>
-const T* readAs(const StoredObject& stored, const UnicodeString& name, AttributeValue& holder,
-                AttributeKind asked) {
-    holder = stored->getAttributeValue(name);
+const T* valueAs(const StoredObject& stored, const UnicodeString& name,
+                 const AttributeValue& holder, AttributeKind asked) {
     if (std::holds_alternative<std::monostate>(holder))
         return nullptr;
     if (const T* value = std::get_if<T>(&holder))
@@ -33,39 +32,49 @@ const T* readAs(const StoredObject& stored, const UnicodeString& name, Attribute
 }
 
 template <class T>
+const T* readAs(const StoredObject& stored, const UnicodeString& name, AttributeValue& holder,
+                AttributeKind asked) {
+    holder = stored->getAttributeValue(name);
+    return valueAs<T>(stored, name, holder, asked);
+}
+
+template <class T>
 T readScalar(const StoredObject& stored, const UnicodeString& name, AttributeKind asked) {
-    AttributeValue holder;
-    const T* value = readAs<T>(stored, name, holder, asked);
+    const AttributeValue holder = stored->getAttributeValue(name);
+    const T* value = valueAs<T>(stored, name, holder, asked);
     return value ? *value : T{};
 }
 
-// Arrays go out as copies, so that a caller's change never reaches the stored values.
+// Arrays go out as copies, so that a caller's change never reaches the stored values; the store
+// already hands out a copy of its own, which goes out as it is.
 template <class T>
 ArrayPtr1<T> readArray(const StoredObject& stored, const UnicodeString& name, AttributeKind asked) {
-    AttributeValue holder;
-    const ArrayPtr1<T>* value = readAs<ArrayPtr1<T>>(stored, name, holder, asked);
-    return value ? value->copy() : ArrayPtr1<T>();
+    AttributeValue holder = stored->getAttributeValue(name);
+    if (!valueAs<ArrayPtr1<T>>(stored, name, holder, asked))
+        return {};
+    return std::get<ArrayPtr1<T>>(std::move(holder));
 }
 
+// The store says with the write whether the object has downstream objects, so that a write
+// without dependents costs one store call.
 void write(EOMDynamicObject& object, const UnicodeString& name, AttributeValue value) {
     checkWritable(object, name);
-    object.getStoredObject()->setAttributeValue(name, std::move(value));
-    afterWrite(object);
+    const StoredObject& stored = object.getStoredObject();
+    if (StoreAccess::setAttributeAndProbe(stored, name, std::move(value),
+                                          ObjectData::Names::downstream) &&
+        object.isDependencyTracking())
+        propagateChange(stored);
 }
 
+// The store appends in place, so that a list built one value at a time costs linear time.
 template <class T>
 void appendTo(EOMDynamicObject& object, const UnicodeString& name, T value, AttributeKind kind) {
     checkWritable(object, name);
     const StoredObject& stored = object.getStoredObject();
-    auto lock = StoreAccess::lockModelOf(stored);
-    AttributeValue holder;
-    const ArrayPtr1<T>* old = readAs<ArrayPtr1<T>>(stored, name, holder, kind);
-    const std::size_t n = old ? old->size() : 0;
-    ArrayPtr1<T> grown(n + 1);
-    if (n)
-        std::copy(old->begin(), old->end(), grown.data());
-    grown[n] = value;
-    write(object, name, std::move(grown));
+    if (!StoreAccess::appendToArray(stored, name, value))
+        raiseKindMismatch(stored, name, kindOf(stored->getAttributeValue(name)),
+                          attributeKindName(kind));
+    afterWrite(object);
 }
 
 // The stored reference to `target` (a stored object of this object's model) or an empty one.
@@ -149,7 +158,7 @@ EOMDynamicObject::getFloatValueFixedArrayAttribute(const UnicodeString& name, st
 
 void EOMDynamicObject::setInt32DynamicArrayAttribute(const UnicodeString& name,
                                                      const ArrayPtr1<std::int32_t>& values) {
-    write(*this, name, values.copy());
+    write(*this, name, values);
 }
 ArrayPtr1<std::int32_t> EOMDynamicObject::getInt32DynamicArrayAttribute(const UnicodeString& name) {
     return readArray<std::int32_t>(getStoredObject(), name, AttributeKind::Int32Array);
@@ -161,7 +170,7 @@ void EOMDynamicObject::addInt32DynamicArrayAttribute(const UnicodeString& name,
 
 void EOMDynamicObject::setUInt32DynamicArrayAttribute(const UnicodeString& name,
                                                       const ArrayPtr1<std::uint32_t>& values) {
-    write(*this, name, values.copy());
+    write(*this, name, values);
 }
 ArrayPtr1<std::uint32_t>
 EOMDynamicObject::getUInt32DynamicArrayAttribute(const UnicodeString& name) {
@@ -191,7 +200,7 @@ void EOMDynamicObject::removeUInt32DynamicArrayAttribute(const UnicodeString& na
 
 void EOMDynamicObject::setReal64DynamicArrayAttribute(const UnicodeString& name,
                                                       const ArrayPtr1<double>& values) {
-    write(*this, name, values.copy());
+    write(*this, name, values);
 }
 ArrayPtr1<double> EOMDynamicObject::getReal64DynamicArrayAttribute(const UnicodeString& name) {
     return readArray<double>(getStoredObject(), name, AttributeKind::Real64Array);
@@ -230,14 +239,29 @@ void EOMDynamicObject::setPFWInfAttribute(const UnicodeString& name,
                    trackBacklink);
 }
 
-// The flags are part of the object's data: a read-only object refuses them too.
+std::int32_t EOMDynamicObject::appendUStringAttribute(const UnicodeString& name,
+                                                      const UnicodeString& text) {
+    checkWritable(*this, name);
+    const std::int32_t before = StoreAccess::appendToText(getStoredObject(), name, text);
+    if (before < 0)
+        raiseKindMismatch(getStoredObject(), name,
+                          kindOf(getStoredObject()->getAttributeValue(name)),
+                          attributeKindName(AttributeKind::UString));
+    afterWrite(*this);
+    return before;
+}
+
+// The flags are part of the object's data: a read-only object refuses them too. The message is
+// made only for a refusal.
 void EOMDynamicObject::setAttributeSetFlag(std::uint8_t flag) {
-    refuseIfReadOnly(*this, "the set flag " + std::to_string(flag));
+    if (isReadOnly())
+        refuseIfReadOnly(*this, "the set flag " + std::to_string(flag));
     getStoredObject()->setAttributeFlag(flag, true);
 }
 
 void EOMDynamicObject::clearAttributeSetFlag(std::uint8_t flag) {
-    refuseIfReadOnly(*this, "the set flag " + std::to_string(flag));
+    if (isReadOnly())
+        refuseIfReadOnly(*this, "the set flag " + std::to_string(flag));
     getStoredObject()->setAttributeFlag(flag, false);
 }
 

@@ -177,16 +177,37 @@ void refuseIfReadOnly(const EOMObject& object, const std::string& what) {
                                   " is read-only: " + what + " cannot be written");
 }
 
-void checkWritable(const EOMObject& object, const UnicodeString& attribute) {
+namespace {
+void refuseReservedName(const UnicodeString& attribute) {
     if (StoreAccess::isReservedAttributeName(attribute))
         raise(InvalidArgument,
               "The attribute name " + quoted(attribute) + " is reserved for the object model");
-    refuseIfReadOnly(object, "the attribute " + quoted(attribute));
+}
+} // namespace
+
+// The message is only made when the write is refused: writes are frequent, refusals rare.
+void checkWritable(const EOMObject& object, const UnicodeString& attribute) {
+    if (const auto* dynamic = dynamic_cast<const EOMDynamicObject*>(&object)) {
+        checkWritable(*dynamic, attribute);
+        return;
+    }
+    refuseReservedName(attribute);
+}
+
+void checkWritable(const EOMDynamicObject& object, const UnicodeString& attribute) {
+    refuseReservedName(attribute);
+    if (object.isReadOnly())
+        refuseIfReadOnly(object, "the attribute " + quoted(attribute));
 }
 
 void afterWrite(const EOMObject& object) {
     const auto* dynamic = dynamic_cast<const EOMDynamicObject*>(&object);
     if (!dynamic || dynamic->isDependencyTracking())
+        propagateChange(object.getStoredObject());
+}
+
+void afterWrite(const EOMDynamicObject& object) {
+    if (object.isDependencyTracking())
         propagateChange(object.getStoredObject());
 }
 

@@ -31,11 +31,13 @@ StoredObject findInModel(const StoredObject& near, const GUIDDATA& guid);
 // A write of an attribute of the object: refused for a read-only object and for the reserved
 // names of the bookkeeping.
 void checkWritable(const EOMObject& object, const UnicodeString& attribute);
+void checkWritable(const EOMDynamicObject& object, const UnicodeString& attribute);
 // The same for another part of the object's data (`what`: "the set flag 3", say).
 void refuseIfReadOnly(const EOMObject& object, const std::string& what);
 // After a write of the object's data: the objects downstream of a dependency-tracking object
 // become stale.
 void afterWrite(const EOMObject& object);
+void afterWrite(const EOMDynamicObject& object);
 [[noreturn]] void raiseKindMismatch(const StoredObject& stored, const UnicodeString& name,
                                     PersistenceFW::CAEData::AttributeKind storedKind,
                                     const char* asked);

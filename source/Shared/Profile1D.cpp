@@ -1,5 +1,6 @@
 #include "Profile1D.h"
 
+#include "olv/eom/StoreAccess.h"
 #include "olv/kernel/StringUtility.h"
 
 #include <cstddef>
@@ -102,9 +103,11 @@ void unsetAnnotations(EOMDynamicObject& profile, const AnnotationAttributes& lis
 
 void addAnnotation(EOMDynamicObject& profile, const AnnotationAttributes& list,
                    const UnicodeString& annotation, unsigned int index) {
-    const UnicodeString previous = profile.getUStringAttribute(OLV_USTR_ALIAS(list.string));
-    profile.setUStringAttribute(OLV_USTR_ALIAS(list.string), previous + annotation);
-    profile.addInt32DynamicArrayAttribute(OLV_USTR_ALIAS(list.offsets), previous.length());
+    // One lock for the whole add, so that the four parts stay in step for other threads.
+    const auto lock = StoreAccess::lockModelOf(profile.getStoredObject());
+    const std::int32_t offset =
+        profile.appendUStringAttribute(OLV_USTR_ALIAS(list.string), annotation);
+    profile.addInt32DynamicArrayAttribute(OLV_USTR_ALIAS(list.offsets), offset);
     profile.addInt32DynamicArrayAttribute(OLV_USTR_ALIAS(list.lengths), annotation.length());
     profile.addUInt32DynamicArrayAttribute(OLV_USTR_ALIAS(list.indexes), index);
     profile.setAttributeSetFlag(list.flag);

@@ -133,6 +133,10 @@ public:
     void clearAttributeSetFlag(std::uint8_t flag);
     bool checkAttributeSetFlag(std::uint8_t flag);
 
+    // Appends `text` to a UString attribute in place, in amortised constant time (a never-written
+    // attribute becomes the text), and gives the attribute's length before the append.
+    std::int32_t appendUStringAttribute(const UnicodeString& name, const UnicodeString& text);
+
     // A text list as its concatenation with start offsets and lengths in UTF-16 code units,
     // and back. Exact inverses; the unpacker clips every range to the string and reads only
     // positions that all three inputs have.

@@ -71,6 +71,27 @@ OLV_API StoredObject findChild(const StoredObject& parent, const UnicodeString& 
 OLV_API void setReference(const StoredObject& object, const UnicodeString& name,
                           const ObjectReference& reference, bool trackBacklink);
 
+// Writes the attribute as IDynamicPersistentObjectInterface::setAttributeValue does and tells
+// whether the object has the attribute `probe` too, in one step under the model's lock: writers
+// that react to another attribute's presence need no second call.
+OLV_API bool setAttributeAndProbe(const StoredObject& object, const UnicodeString& name,
+                                  PersistenceFW::CAEData::AttributeValue value,
+                                  const UnicodeString& probe);
+
+// Append one value to an Int32, UInt32 or Real64 array attribute in place, in amortised
+// constant time; a never-written attribute becomes an array of that value. False, and nothing
+// changed, when the attribute holds another kind.
+OLV_API bool appendToArray(const StoredObject& object, const UnicodeString& name,
+                           std::int32_t value);
+OLV_API bool appendToArray(const StoredObject& object, const UnicodeString& name,
+                           std::uint32_t value);
+OLV_API bool appendToArray(const StoredObject& object, const UnicodeString& name, double value);
+// Appends to a UString attribute in place, in amortised constant time; a never-written
+// attribute becomes the text. Gives the text's length before the append, or -1 (nothing
+// changed) when the attribute holds another kind.
+OLV_API std::int32_t appendToText(const StoredObject& object, const UnicodeString& name,
+                                  const UnicodeString& text);
+
 struct Referrer {
     StoredObject object; // the object holding the reference
     UnicodeString attributeName;

@@ -30,8 +30,11 @@ OLV_API void freeArrayData_24_8(void* block) noexcept;
 template <class T> class ArrayPtr1 {
     static_assert(std::is_trivially_copyable_v<T>, "ArrayPtr1 holds plain values");
 
+    // The capacity sits in the padding after the count, so it costs no memory; 0 means the block
+    // has no known room beyond its size.
     struct Header {
         std::atomic<std::int32_t> references;
+        std::uint32_t capacity;
         std::size_t size;
     };
     static constexpr std::size_t dataOffset = (sizeof(Header) + alignof(T) - 1) / alignof(T) * alignof(T);
@@ -81,6 +84,24 @@ public:
     ArrayPtr1 copy() const { return header_ ? ArrayPtr1(data(), size()) : ArrayPtr1(); }
     void swap(ArrayPtr1& other) noexcept { std::swap(header_, other.header_); }
 
+    // Appends one value in amortised constant time: in place while this handle is the array's
+    // only one and the block has room, else into a new block of twice the size, so that the
+    // other handles of a shared array keep their values.
+    void append(const T& value) {
+        const T added = value; // `value` may be an element of the block about to be replaced
+        const std::size_t n = size();
+        if (!header_ || header_->references.load(std::memory_order_acquire) != 1 || n >= header_->capacity) {
+            ArrayPtr1 grown;
+            grown.header_ = allocate(n < 4 ? 4 : 2 * n);
+            grown.header_->size = n;
+            if (n)
+                std::memcpy(static_cast<void*>(grown.data()), data(), n * sizeof(T));
+            swap(grown);
+        }
+        data()[n] = added;
+        header_->size = n + 1;
+    }
+
     friend bool operator==(const ArrayPtr1& a, const ArrayPtr1& b) noexcept {
         return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
     }
@@ -90,6 +111,7 @@ private:
         void* raw = DynamicArray::allocArrayData_24_8(dataOffset + n * sizeof(T));
         auto* h = static_cast<Header*>(raw);
         new (&h->references) std::atomic<std::int32_t>(1);
+        h->capacity = n <= UINT32_MAX ? static_cast<std::uint32_t>(n) : 0;
         h->size = n;
         return h;
     }

@@ -30,8 +30,6 @@ void Store::checkFault(const char* operation) {
     if (call == failAt.load())
         raise(StoreAccess::InjectedFault, std::string("injected fault in ") + operation);
 }
-#else
-void Store::checkFault(const char*) {}
 #endif
 
 } // namespace OLV::EOM

@@ -26,6 +26,7 @@ Model::Model(std::string path, ModelContent content)
     : instanceId_(nextInstanceId()), path_(std::move(path)), revision_(content.revision),
       nextId_(content.nextId), nextPosition_(content.nextPosition) {
     root_ = content.nodes.front().get();
+    byGuid_.reserve(content.nodes.size());
     for (auto& node : content.nodes) {
         byGuid_.emplace(node->guid, node.get());
         for (const auto& [name, attribute] : node->attributes)
@@ -301,8 +302,7 @@ void Model::setAttribute(Node& node, const UnicodeString& name, AttributeValue v
         removeAttribute(node, name);
         return;
     }
-    if (name.isEmpty())
-        raise(ErrorCode::InvalidArgument, "An attribute of " + describe(node) + " needs a name");
+    requireName(node, name);
     if (const auto* any = std::get_if<OLVAny_24_8>(&value);
         any && any->kind() == OLVAny_24_8::Kind::Service)
         raise(ErrorCode::InvalidArgument,
@@ -310,10 +310,54 @@ void Model::setAttribute(Node& node, const UnicodeString& name, AttributeValue v
                   " cannot hold a service object: only values are stored");
     Attribute& slot = node.attributes[name];
     indexReference(node, name, slot.value, false);
-    slot.value = copyValue(value);
+    slot.value = ownedValue(std::move(value));
     slot.backlink = backlink && std::holds_alternative<ObjectReference>(slot.value);
     indexReference(node, name, slot.value, true);
     changed();
+}
+
+void Model::requireName(const Node& node, const UnicodeString& name) const {
+    if (name.isEmpty())
+        raise(ErrorCode::InvalidArgument, "An attribute of " + describe(node) + " needs a name");
+}
+
+// The store's arrays and texts are its own (reads hand out copies, writes keep copies), so the
+// append changes the stored value alone.
+template <class T> bool Model::appendToArray(Node& node, const UnicodeString& name, T value) {
+    requireName(node, name);
+    const auto it = node.attributes.find(name);
+    if (it == node.attributes.end()) {
+        ArrayPtr1<T> values;
+        values.append(value);
+        node.attributes.emplace(name, Attribute{std::move(values)});
+    } else if (auto* values = std::get_if<ArrayPtr1<T>>(&it->second.value)) {
+        values->append(value);
+    } else {
+        return false;
+    }
+    changed();
+    return true;
+}
+
+template bool Model::appendToArray(Node&, const UnicodeString&, std::int32_t);
+template bool Model::appendToArray(Node&, const UnicodeString&, std::uint32_t);
+template bool Model::appendToArray(Node&, const UnicodeString&, double);
+
+std::int32_t Model::appendToText(Node& node, const UnicodeString& name, const UnicodeString& text) {
+    requireName(node, name);
+    const auto it = node.attributes.find(name);
+    if (it == node.attributes.end()) {
+        node.attributes.emplace(name, Attribute{text});
+        changed();
+        return 0;
+    }
+    auto* stored = std::get_if<UnicodeString>(&it->second.value);
+    if (!stored)
+        return -1;
+    const std::int32_t before = stored->length();
+    stored->append(text);
+    changed();
+    return before;
 }
 
 void Model::removeAttribute(Node& node, const UnicodeString& name) {

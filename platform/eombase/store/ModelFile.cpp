@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <sqlite3.h>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -94,7 +95,8 @@ public:
         : action_(action), path_(std::move(path)) {
         checkFault("open file");
         sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(path_.c_str(), &raw, flags, nullptr);
+        // A connection lives in one call on one thread, so SQLite's own locking is pure cost.
+        const int rc = sqlite3_open_v2(path_.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         db_.reset(raw);
         if (rc != SQLITE_OK)
             fail(rc);
@@ -207,12 +209,15 @@ public:
         return sqlite3_column_int64(statement_.get(), column);
     }
     std::string text(int column, const char* what) const {
+        return std::string(textView(column, what));
+    }
+    // The text in SQLite's own buffer, valid until the next step.
+    std::string_view textView(int column, const char* what) const {
         if (type(column) != SQLITE_TEXT)
             db_.damaged(std::string(what) + " is not a text");
         const auto* data =
             reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
-        return std::string(
-            data, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column)));
+        return {data, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column))};
     }
     // The bytes of a BLOB column (null data for NULL); any other type is damage.
     std::pair<const unsigned char*, std::size_t> blob(int column, const char* what) const {
@@ -226,8 +231,11 @@ public:
         return {size ? static_cast<const unsigned char*>(data) : &none, size};
     }
     UnicodeString name(int column, const char* what) const {
-        if (type(column) == SQLITE_TEXT)
-            return UnicodeString::fromUTF8(text(column, what));
+        if (type(column) == SQLITE_TEXT) {
+            const std::string_view utf8 = textView(column, what);
+            return UnicodeString::fromUTF8(
+                icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
+        }
         const auto [data, size] = blob(column, what);
         std::optional<UnicodeString> name = data ? Codec::fromUtf16le(data, size) : std::nullopt;
         if (!name)
@@ -335,7 +343,9 @@ void writeContent(Connection& db, Model& model,
         insertObject.run();
         ++header[ObjectCount];
 
-        for (const auto& [name, attribute] : node.attributes) {
+        for (const auto* entry : sortedAttributes(node)) {
+            const UnicodeString& name = entry->first;
+            const Attribute& attribute = entry->second;
             if (const auto* reference = std::get_if<ObjectReference>(&attribute.value)) {
                 insertReference.bind(1, objectId);
                 insertReference.bindName(2, name);
@@ -444,7 +454,7 @@ private:
                 db_.damaged("object " + std::to_string(id) + " has the unknown kind " +
                             std::to_string(kind));
             node->kind = static_cast<StoredObjectKind>(kind);
-            node->typeName = rows.name(4, "a type name");
+            node->typeName = shared(rows, 4, "a type name");
             node->name = rows.name(5, "an object name");
             const std::int64_t group = rows.integer(6, "a type group");
             if (group < std::numeric_limits<std::int32_t>::min() ||
@@ -452,7 +462,7 @@ private:
                 db_.damaged("object " + std::to_string(id) + " has the type group " +
                             std::to_string(group));
             node->typeGroup = static_cast<std::int32_t>(group);
-            node->variant = rows.name(7, "a variant");
+            node->variant = shared(rows, 7, "a variant");
             byId_.emplace(node->id, node.get());
             content_.nodes.push_back(std::move(node));
         }
@@ -488,7 +498,7 @@ private:
         while (rows.step()) {
             Node* node = find(static_cast<std::uint64_t>(rows.integer(0, "an attribute's object")),
                               "attribute");
-            const UnicodeString name = rows.name(1, "an attribute name");
+            const UnicodeString name = shared(rows, 1, "an attribute name");
             const std::int64_t kind = rows.integer(2, "an attribute kind");
             const auto [data, size] = rows.blob(3, "an attribute value");
             std::optional<AttributeValue> value;
@@ -512,7 +522,7 @@ private:
         while (rows.step()) {
             Node* node = find(static_cast<std::uint64_t>(rows.integer(0, "a reference's object")),
                               "reference");
-            const UnicodeString name = rows.name(1, "a reference name");
+            const UnicodeString name = shared(rows, 1, "a reference name");
             ObjectReference reference{
                 rows.guid(2, "a reference target"),
                 static_cast<std::uint64_t>(rows.integer(3, "a reference index"))};
@@ -563,6 +573,20 @@ private:
         expectCount(ContainmentCount, count, "memberships");
     }
 
+    // Type, variant and attribute names repeat on nearly every row: each distinct one is
+    // converted once. Object names are unique and not kept.
+    UnicodeString shared(const Statement& rows, int column, const char* what) {
+        if (rows.type(column) != SQLITE_TEXT)
+            return rows.name(column, what);
+        const std::string_view utf8 = rows.textView(column, what);
+        if (const auto it = names_.find(utf8); it != names_.end())
+            return it->second;
+        UnicodeString name = rows.name(column, what);
+        if (names_.size() < maxSharedNames)
+            names_.emplace(std::string(utf8), name);
+        return name;
+    }
+
     Node* find(std::uint64_t id, const char* role) const {
         const auto it = byId_.find(id);
         if (it == byId_.end())
@@ -586,6 +610,14 @@ private:
     Header header_{};
     ModelContent content_;
     std::unordered_map<std::uint64_t, Node*> byId_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    static constexpr std::size_t maxSharedNames = 4096;
+    std::unordered_map<std::string, UnicodeString, TextHash, std::equal_to<>> names_;
 };
 
 // Removes a file this program has just created unless told to keep it.

@@ -59,7 +59,7 @@ std::string canonicalExistingPath(const std::string& path) {
 }
 
 StoredObjectHandle& requireHandle(const StoreAccess::StoredObject& object, const char* role) {
-    StoredObjectHandle* handle = StoredObjectHandle::of(object);
+    StoredObjectHandle* handle = StoredObjectHandle::of(object.get());
     if (!handle)
         raise(ErrorCode::InvalidArgument,
               std::string("The ") + role +
@@ -232,6 +232,46 @@ void setReference(const StoredObject& object, const UnicodeString& name,
     StoredObjectHandle& handle = requireHandle(object, "object to hold a reference");
     std::lock_guard lock(handle.owner().mutex());
     handle.owner().setAttribute(handle.liveNode(), name, reference, trackBacklink);
+}
+
+bool setAttributeAndProbe(const StoredObject& object, const UnicodeString& name,
+                          PersistenceFW::CAEData::AttributeValue value,
+                          const UnicodeString& probe) {
+    checkFault("setAttributeValue");
+    StoredObjectHandle& handle = requireHandle(object, "object to write");
+    std::lock_guard lock(handle.owner().mutex());
+    Node& node = handle.liveNode();
+    handle.owner().setAttribute(node, name, std::move(value), true);
+    return node.attributes.contains(probe);
+}
+
+namespace {
+template <class T> bool appendTo(const StoredObject& object, const UnicodeString& name, T value) {
+    checkFault("appendToArray");
+    StoredObjectHandle& handle = requireHandle(object, "object to append to");
+    std::lock_guard lock(handle.owner().mutex());
+    return handle.owner().appendToArray(handle.liveNode(), name, value);
+}
+} // namespace
+
+bool appendToArray(const StoredObject& object, const UnicodeString& name, std::int32_t value) {
+    return appendTo(object, name, value);
+}
+
+bool appendToArray(const StoredObject& object, const UnicodeString& name, std::uint32_t value) {
+    return appendTo(object, name, value);
+}
+
+bool appendToArray(const StoredObject& object, const UnicodeString& name, double value) {
+    return appendTo(object, name, value);
+}
+
+std::int32_t appendToText(const StoredObject& object, const UnicodeString& name,
+                          const UnicodeString& text) {
+    checkFault("appendToText");
+    StoredObjectHandle& handle = requireHandle(object, "object to append to");
+    std::lock_guard lock(handle.owner().mutex());
+    return handle.owner().appendToText(handle.liveNode(), name, text);
 }
 
 std::vector<Referrer> referrersOf(const StoredObject& target, bool backlinkedOnly) {

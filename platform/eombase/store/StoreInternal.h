@@ -11,11 +11,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -39,6 +41,60 @@ class StoredObjectHandle;
 inline constexpr OLVUUID storedObjectHandleIid{0x8c1f5e2a7b3d4096, 0xa4e7c2b9d1f06358};
 inline constexpr OLVUUID storeModelIid{0x3e9a6d1c5f2b4807, 0xb6c3e8a1d4f75920};
 
+// Orders names by their UTF-16 code units, as UnicodeString's own comparison does, but inline;
+// its view() is the one way the store's name hashing and comparing read a name.
+struct NameLess {
+    static std::u16string_view view(const UnicodeString& text) noexcept {
+        return {text.getBuffer(), static_cast<std::size_t>(text.length())};
+    }
+    bool operator()(const UnicodeString& a, const UnicodeString& b) const noexcept {
+        return view(a) < view(b);
+    }
+};
+
+// Attributes are found by hashing their name; the listing order (by name) is made when asked.
+// Not noexcept on purpose: the table then keeps each name's hash, so a lookup hashes once.
+struct NameHash {
+    // Four code units per step: names are short, and this runs on every attribute access.
+    std::size_t operator()(const UnicodeString& text) const {
+        const std::u16string_view name = NameLess::view(text);
+        const char16_t* at = name.data();
+        std::size_t left = name.size();
+        std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ left;
+        for (; left >= 4; left -= 4, at += 4) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+            hash ^= hash >> 32;
+        }
+        if (left) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, left * sizeof(char16_t));
+            hash = (hash ^ word) * 0xc4ceb9fe1a85ec53ULL;
+        }
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
+};
+
+struct NameEqual {
+    bool operator()(const UnicodeString& a, const UnicodeString& b) const noexcept {
+        return NameLess::view(a) == NameLess::view(b);
+    }
+};
+
+struct NamePairHash {
+    std::size_t operator()(const std::pair<UnicodeString, UnicodeString>& key) const {
+        return NameHash{}(key.first) * 31 + NameHash{}(key.second);
+    }
+};
+
+struct NamePairEqual {
+    bool operator()(const std::pair<UnicodeString, UnicodeString>& a,
+                    const std::pair<UnicodeString, UnicodeString>& b) const noexcept {
+        return NameEqual{}(a.second, b.second) && NameEqual{}(a.first, b.first);
+    }
+};
+
 struct Attribute {
     AttributeValue value;
     bool backlink = false; // for a Reference: written with back-link tracking
@@ -55,13 +111,14 @@ struct Node {
     UnicodeString name;
 
     Node* parent = nullptr;
-    std::map<std::uint64_t, Node*> children;                        // by creation number
-    std::map<std::pair<UnicodeString, UnicodeString>, Node*> named; // children by (type, name)
+    std::map<std::uint64_t, Node*> children; // by creation number
+    std::unordered_map<std::pair<UnicodeString, UnicodeString>, Node*, NamePairHash, NamePairEqual>
+        named; // children by (type, name)
     Node* container = nullptr;
     std::uint64_t containerPosition = 0;
     std::map<std::uint64_t, Node*> contained; // members by the position they were added at
 
-    std::map<UnicodeString, Attribute> attributes;
+    std::unordered_map<UnicodeString, Attribute, NameHash, NameEqual> attributes;
     AttributeFlagBits flags;
 
     bool alive = true;
@@ -80,15 +137,25 @@ std::string describe(const Node& node);
 [[noreturn]] void raise(std::int32_t code, const std::string& text);
 
 // Counts one store call and raises the injected fault when it is due; without
-// OLV_FAULT_INJECTION it does nothing.
+// OLV_FAULT_INJECTION it does nothing and costs nothing.
+#ifdef OLV_FAULT_INJECTION
 void checkFault(const char* operation);
+#else
+inline void checkFault(const char*) {}
+#endif
 
 struct GuidHash {
     std::size_t operator()(const GUIDDATA& guid) const noexcept;
 };
 
+// The node's attributes in the store's listing order: by name.
+std::vector<const std::pair<const UnicodeString, Attribute>*> sortedAttributes(const Node& node);
+
 // A copy that shares no array with `value`.
 AttributeValue copyValue(const AttributeValue& value);
+// `value` made to share no array with anyone: an array only this handle holds is kept as it is,
+// a shared one is copied.
+AttributeValue ownedValue(AttributeValue&& value);
 
 // The whole content of a model as the file reader builds it: nodes in creation order, the root
 // first, linked to each other.
@@ -149,6 +216,11 @@ public:
     void deleteSubtree(Node& node);
     void setAttribute(Node& node, const UnicodeString& name, AttributeValue value, bool backlink);
     void removeAttribute(Node& node, const UnicodeString& name);
+    // Appends in place (amortised constant time); false, and nothing changed, when the attribute
+    // holds another kind.
+    template <class T> bool appendToArray(Node& node, const UnicodeString& name, T value);
+    // The text's length before the append, or -1 (nothing changed) for another kind.
+    std::int32_t appendToText(Node& node, const UnicodeString& name, const UnicodeString& text);
     void setFlag(Node& node, std::uint8_t flag, bool set);
     void addToContainer(Node& container, Node& member);
     void removeFromContainer(Node& member);
@@ -161,6 +233,7 @@ private:
     void indexReference(const Node& node, const UnicodeString& name, const AttributeValue& value,
                         bool add);
     void changed() noexcept { ++revision_; }
+    void requireName(const Node& node, const UnicodeString& name) const;
 
     std::atomic<std::int32_t> references_{0};
     std::int64_t instanceId_;
@@ -194,6 +267,8 @@ public:
 
     // The handle behind a stored-object interface of this store, or null.
     static StoredObjectHandle* of(const OLVSmartPointer<IPersistentObjectInterface>& object);
+    // The same without taking a reference: for the store's own calls on every write.
+    static StoredObjectHandle* of(IPersistentObjectInterface* object);
 
     Model& owner() const noexcept { return *model_; }
     // The node, which must be alive; the caller holds the model's mutex.

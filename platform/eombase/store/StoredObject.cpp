@@ -83,9 +83,12 @@ StoredObjectHandle::StoredObjectHandle(Model& model, std::shared_ptr<Node> node)
 
 StoredObjectHandle*
 StoredObjectHandle::of(const OLVSmartPointer<IPersistentObjectInterface>& object) {
+    return of(object.get());
+}
+
+StoredObjectHandle* StoredObjectHandle::of(IPersistentObjectInterface* object) {
     void* found = nullptr;
-    if (object.isNull() ||
-        object->getInterface(storedObjectHandleIid, &found) != OLV_INTERFACE_FOUND)
+    if (!object || object->getInterface(storedObjectHandleIid, &found) != OLV_INTERFACE_FOUND)
         return nullptr;
     return static_cast<StoredObjectHandle*>(found);
 }
@@ -135,8 +138,11 @@ void StoredObjectHandle::releaseReference(std::int32_t& remaining) {
 }
 
 std::int32_t StoredObjectHandle::getInterface(const OLVUUID& id, void** out) {
+    // The store's own identifier first: the store asks it on every call that takes a handle.
     const StoredObjectKind kind = node_->kind;
-    if (id == OLVIServiceInterface::iid)
+    if (id == storedObjectHandleIid)
+        *out = this;
+    else if (id == OLVIServiceInterface::iid)
         *out = static_cast<OLVIServiceInterface*>(
             static_cast<IDynamicPersistentObjectInterface*>(this));
     else if (id == IPersistentObjectInterface::iid)
@@ -153,8 +159,6 @@ std::int32_t StoredObjectHandle::getInterface(const OLVUUID& id, void** out) {
         *out = static_cast<IMeshInterface*>(this);
     else if (id == IMeshBodyInterface::iid && kind == StoredObjectKind::MeshBody)
         *out = static_cast<IMeshBodyInterface*>(this);
-    else if (id == storedObjectHandleIid)
-        *out = this;
     else
         return OLV_INTERFACE_NOT_FOUND;
     return OLV_INTERFACE_FOUND;
@@ -285,8 +289,8 @@ OLVSequence<AttributeEntry> StoredObjectHandle::listAttributes() {
     checkFault("listAttributes");
     std::lock_guard lock(model_->mutex());
     OLVSequence<AttributeEntry> all;
-    for (const auto& [name, attribute] : liveNode().attributes)
-        all.push_back(AttributeEntry{name, copyValue(attribute.value)});
+    for (const auto* entry : sortedAttributes(liveNode()))
+        all.push_back(AttributeEntry{entry->first, copyValue(entry->second.value)});
     return all;
 }
 
@@ -399,11 +403,11 @@ OLVResult_24_8 StoredObjectHandle::getMeshes(IMeshSequence& meshes) {
     std::vector<Node*> found;
     if (node.kind == StoredObjectKind::Geometry) {
         const UnicodeString prefix(geometryMeshPrefix);
-        for (auto it = node.attributes.lower_bound(prefix);
-             it != node.attributes.end() && it->first.startsWith(prefix); ++it)
-            if (const auto* reference = std::get_if<ObjectReference>(&it->second.value))
-                if (Node* mesh = model_->findNode(reference->target))
-                    found.push_back(mesh);
+        for (const auto* entry : sortedAttributes(node))
+            if (entry->first.startsWith(prefix))
+                if (const auto* reference = std::get_if<ObjectReference>(&entry->second.value))
+                    if (Node* mesh = model_->findNode(reference->target))
+                        found.push_back(mesh);
     } else if (const auto* referrers = model_->referrersOf(node.guid)) {
         // Referrers come by creation number: the body's meshes in the order they were made.
         const UnicodeString owner(meshOwnerAttribute);
@@ -432,11 +436,14 @@ OLVResult_24_8 StoredObjectHandle::addMesh(const OLVSmartPointer<IMeshInterface>
     Node& meshNode = sameModelNode(stored, "mesh");
     const UnicodeString prefix(geometryMeshPrefix);
     std::size_t count = 0;
-    for (auto it = geometry.attributes.lower_bound(prefix);
-         it != geometry.attributes.end() && it->first.startsWith(prefix); ++it, ++count)
-        if (const auto* reference = std::get_if<ObjectReference>(&it->second.value);
+    for (const auto& [name, attribute] : geometry.attributes) {
+        if (!name.startsWith(prefix))
+            continue;
+        ++count;
+        if (const auto* reference = std::get_if<ObjectReference>(&attribute.value);
             reference && reference->target == meshNode.guid)
             return {};
+    }
     model_->setAttribute(geometry, meshAttributeName(count), ObjectReference{meshNode.guid, count},
                          false);
     return {};

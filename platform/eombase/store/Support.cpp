@@ -3,10 +3,12 @@
 #include "olv/eom/EOMExceptions.h"
 #include "olv/pfw/Guid.h"
 
+#include <algorithm>
+
 namespace OLV::EOM {
 
 bool StoreAccess::isReservedAttributeName(const UnicodeString& name) {
-    return name.startsWith(UnicodeString(reservedAttributePrefix));
+    return Store::NameLess::view(name).starts_with(reservedAttributePrefix);
 }
 
 namespace Store {
@@ -50,6 +52,27 @@ AttributeValue copyValue(const AttributeValue& value) {
                 return v.copy();
             else
                 return T(v);
+        },
+        value);
+}
+
+std::vector<const std::pair<const UnicodeString, Attribute>*> sortedAttributes(const Node& node) {
+    std::vector<const std::pair<const UnicodeString, Attribute>*> sorted;
+    sorted.reserve(node.attributes.size());
+    for (const auto& entry : node.attributes)
+        sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto* a, const auto* b) { return NameLess{}(a->first, b->first); });
+    return sorted;
+}
+
+AttributeValue ownedValue(AttributeValue&& value) {
+    return std::visit(
+        [](auto& v) -> AttributeValue {
+            if constexpr (requires { v.copy(); })
+                return v.referenceCount() == 1 ? std::move(v) : v.copy();
+            else
+                return std::move(v);
         },
         value);
 }

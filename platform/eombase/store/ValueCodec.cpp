@@ -225,8 +225,14 @@ std::optional<AttributeValue> decodeArray(const unsigned char* data, std::size_t
     if (!count)
         return std::nullopt;
     ArrayPtr1<T> values(*count);
-    for (std::size_t i = 0; i < *count; ++i)
-        in.get(values[i]);
+    // The stored form is little-endian: on such a machine the bytes are the values.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (*count)
+            std::memcpy(static_cast<void*>(values.data()), data, *count * sizeof(T));
+    } else {
+        for (std::size_t i = 0; i < *count; ++i)
+            in.get(values[i]);
+    }
     return AttributeValue(std::move(values));
 }
 
