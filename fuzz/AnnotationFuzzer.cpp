@@ -1,5 +1,6 @@
 // Fuzzes a profile's annotation operations: the input is a sequence of operations on the edge
-// list of one profile, each answer compared with a plain reference list doing the same.
+// and vertex lists of one profile, each answer compared with a plain reference list per list
+// doing the same.
 #include "olv/eom/ModelStore.h"
 #include "olv/shared/SharedInterfaces.h"
 
@@ -20,8 +21,10 @@ struct World {
     OLVSmartPointer<IEOMModelInterface> model;
     World() {
         OLVResult_24_8 result;
-        auto service = narrowTo<IEOMObjectServiceInterface>(kernel.getService("OLV.EOM.SharedAdapter", "", result));
-        profiles = narrowTo<IEOMProfile1DManagerInterface>(asService(service->getManager("Shared::Profile1D")));
+        auto service = narrowTo<IEOMObjectServiceInterface>(
+            kernel.getService("OLV.EOM.SharedAdapter", "", result));
+        profiles = narrowTo<IEOMProfile1DManagerInterface>(
+            asService(service->getManager("Shared::Profile1D")));
         model = ModelStore::forKernel(kernel).createModel("");
     }
 };
@@ -44,7 +47,8 @@ UnicodeString textFrom(const std::uint8_t*& p, const std::uint8_t* end) {
     const unsigned length = p < end ? *p++ % 6 : 0;
     for (unsigned i = 0; i < length && p + 1 < end; ++i, p += 2) {
         // Mostly letters, sometimes a lone surrogate or a supplementary character's half.
-        const char16_t unit = p[0] < 200 ? static_cast<char16_t>(u'a' + p[1] % 26) : static_cast<char16_t>(0xD800 + p[1] * 8);
+        const char16_t unit = p[0] < 200 ? static_cast<char16_t>(u'a' + p[1] % 26)
+                                         : static_cast<char16_t>(0xD800 + p[1] * 8);
         text.append(unit);
     }
     return text;
@@ -52,33 +56,59 @@ UnicodeString textFrom(const std::uint8_t*& p, const std::uint8_t* end) {
 
 std::int64_t counter = 0;
 
+// The operations of one of the profile's two lists.
+struct List {
+    void (IEOMProfile1DInterface::*add)(const UnicodeString&, unsigned);
+    void (IEOMProfile1DInterface::*remove)(unsigned);
+    UnicodeString (IEOMProfile1DInterface::*getOne)(unsigned);
+    void (IEOMProfile1DInterface::*set)(const OLVSequence<UnicodeString>&,
+                                        const ArrayPtr1<unsigned>&);
+    void (IEOMProfile1DInterface::*get)(OLVSequence<UnicodeString>&, ArrayPtr1<unsigned>&);
+    bool (IEOMProfile1DInterface::*isSet)();
+    void (IEOMProfile1DInterface::*unset)();
+};
+
+using P = IEOMProfile1DInterface;
+const List lists[2] = {
+    {&P::addEdgeAnnotation, &P::removeEdgeAnnotation, &P::getEdgeAnnotation, &P::setEdgeAnnotations,
+     &P::getEdgeAnnotations, &P::isEdgeAnnotationsSet, &P::unsetEdgeAnnotations},
+    {&P::addVertexAnnotation, &P::removeVertexAnnotation, &P::getVertexAnnotation,
+     &P::setVertexAnnotations, &P::getVertexAnnotations, &P::isVertexAnnotationsSet,
+     &P::unsetVertexAnnotations},
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& w = world();
     auto profile = w.profiles->create(UnicodeString::fromUTF8("p" + std::to_string(++counter)),
                                       asService(w.model->getRootObject()));
-    Reference reference;
-    bool set = false;
+    Reference references[2];
+    bool set[2] = {false, false};
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     while (p < end) {
-        const std::uint8_t op = *p++ % 6;
+        const std::uint8_t code = *p++;
+        const std::uint8_t op = code % 6;
+        const std::size_t which = (code / 6) % 2;
+        const List& list = lists[which];
+        Reference& reference = references[which];
+        P& target = *profile;
         const unsigned index = p < end ? *p++ % 8 : 0;
         switch (op) {
         case 0: {
             UnicodeString text = textFrom(p, end);
-            profile->addEdgeAnnotation(text, index);
+            (target.*list.add)(text, index);
             reference.emplace_back(text, index);
-            set = true;
+            set[which] = true;
             break;
         }
         case 1: {
-            profile->removeEdgeAnnotation(index);
+            (target.*list.remove)(index);
             for (std::size_t i = 0; i < reference.size(); ++i)
                 if (reference[i].second == index) {
                     if (reference.size() == 1)
-                        set = false;
+                        set[which] = false;
                     reference.erase(reference.begin() + static_cast<std::ptrdiff_t>(i));
                     break;
                 }
@@ -91,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     expected = text;
                     break;
                 }
-            check(profile->getEdgeAnnotation(index) == expected);
+            check((target.*list.getOne)(index) == expected);
             break;
         }
         case 3: {
@@ -104,27 +134,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 texts.push_back(text);
                 reference.emplace_back(text, indexes[i]);
             }
-            profile->setEdgeAnnotations(texts, indexes);
-            set = true;
+            (target.*list.set)(texts, indexes);
+            set[which] = true;
             break;
         }
         case 4: {
             OLVSequence<UnicodeString> texts;
             ArrayPtr1<unsigned> indexes;
-            profile->getEdgeAnnotations(texts, indexes);
+            (target.*list.get)(texts, indexes);
             check(texts.size() == reference.size() && indexes.size() == reference.size());
             for (std::size_t i = 0; i < reference.size(); ++i)
                 check(texts[i] == reference[i].first && indexes[i] == reference[i].second);
             break;
         }
         default:
-            profile->unsetEdgeAnnotations();
+            (target.*list.unset)();
             reference.clear();
-            set = false;
+            set[which] = false;
             break;
         }
-        check(profile->isEdgeAnnotationsSet() == set);
-        check(!profile->isVertexAnnotationsSet());
+        for (std::size_t l = 0; l < 2; ++l)
+            check((target.*lists[l].isSet)() == set[l]);
     }
     // Keep the fuzzing process's model small: the profile goes once its input is done.
     OLVSmartPointer<IEOMObjectInterface> done(profile);

@@ -20,8 +20,12 @@ std::optional<double> parseDouble(const std::string& text) {
     double value = 0;
     const char* first = text.data();
     const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
+    // from_chars takes no '+'; one is allowed, but not before another sign.
+    if (first != last && *first == '+') {
         ++first;
+        if (first != last && (*first == '-' || *first == '+'))
+            return std::nullopt;
+    }
     const auto [end, ec] = std::from_chars(first, last, value);
     if (ec != std::errc() || end != last || first == last)
         return std::nullopt;
