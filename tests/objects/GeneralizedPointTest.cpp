@@ -438,7 +438,7 @@ TEST_F(GeneralizedPointTest, StoredReferencesOfTheWrongTypeFailTheNarrowing) {
     for (const auto& [reader, interfaceName] : readers) {
         SCOPED_TRACE(interfaceName);
         const Raised raised = raisedBy(reader);
-        EXPECT_EQ(raised.kind, Raised::Kind::NarrowingFailure);
+        EXPECT_EQ(raised.kind, Raised::Kind::SystemError);
         EXPECT_EQ(raised.text, notImplementedMessage(interfaceName));
         EXPECT_EQ(raised.code, narrowFailureCode(OLV_INTERFACE_NOT_FOUND));
     }

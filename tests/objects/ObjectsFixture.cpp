@@ -9,22 +9,6 @@
 
 namespace objects_test {
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "olv-objects-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder from " + pattern);
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::file(const std::string& name) const {
-    return (path_ / name).string();
-}
-
 namespace {
 
 OLVIService serviceNamed(Kernel& kernel, const std::string& name) {
@@ -75,37 +59,6 @@ ObjectsTest::~ObjectsTest() {
     world.reset();
 }
 
-std::ostream& operator<<(std::ostream& out, Raised::Kind kind) {
-    switch (kind) {
-    case Raised::Kind::Nothing:
-        return out << "nothing";
-    case Raised::Kind::UserError:
-        return out << "user error";
-    case Raised::Kind::EOMError:
-        return out << "EOMException";
-    case Raised::Kind::NarrowingFailure:
-        return out << "narrowing failure";
-    case Raised::Kind::Other:
-        return out << "another exception";
-    }
-    return out;
-}
-
-Raised raisedBy(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const EOMException& e) {
-        return {Raised::Kind::EOMError, e.what(), e.errorCode};
-    } catch (const OLVUserException_24& e) {
-        return {Raised::Kind::UserError, e.what(), 0};
-    } catch (const OLVSystemException_24& e) {
-        return {Raised::Kind::NarrowingFailure, e.what(), e.getCode()};
-    } catch (const OLVException_24& e) {
-        return {Raised::Kind::Other, e.what(), 0};
-    }
-    return {};
-}
-
 OLVSmartPointer<IDynamicPersistentObjectInterface>
 storedOf(const OLVSmartPointer<IEOMObjectInterface>& object) {
     return narrowTo<IDynamicPersistentObjectInterface>(object->getDynObject());
@@ -114,22 +67,6 @@ storedOf(const OLVSmartPointer<IEOMObjectInterface>& object) {
 AttributeValue attributeOf(const OLVSmartPointer<IEOMObjectInterface>& object,
                            const char16_t* name) {
     return storedOf(object)->getAttributeValue(OLV_USTR_ALIAS(name));
-}
-
-UnicodeString ustr(const char* utf8Text) {
-    return UnicodeString::fromUTF8(utf8Text);
-}
-
-std::string utf8(const UnicodeString& text) {
-    std::string out;
-    return text.toUTF8String(out);
-}
-
-std::vector<std::string> utf8(const OLVSequence<UnicodeString>& texts) {
-    std::vector<std::string> out;
-    for (const UnicodeString& text : texts)
-        out.push_back(utf8(text));
-    return out;
 }
 
 std::string notImplementedMessage(const std::string& interfaceName) {

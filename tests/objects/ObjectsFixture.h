@@ -2,6 +2,8 @@
 // real core service, models in a temporary folder, and helpers to look at what was stored.
 #pragma once
 
+#include "TestSupport.h"
+
 #include "olv/eom/EOMExceptions.h"
 #include "olv/eom/FaultInjection.h"
 #include "olv/eom/core/GeometryServiceInterface.h"
@@ -21,23 +23,12 @@
 
 namespace objects_test {
 
+using namespace olv_test;
+
 using namespace OLV;
 using namespace OLV::EOM;
 using PersistenceFW::CAEData::AttributeValue;
 using PersistenceFW::CAEData::IGenericContainerInterface;
-
-// A folder of its own under the system's temporary folder, removed with its content.
-class TempFolder {
-public:
-    TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder();
-    std::string file(const std::string& name) const;
-
-private:
-    std::filesystem::path path_;
-};
 
 // One kernel with the object service of the component and the core's model and geometry
 // services. Everything it hands out must be released before it goes.
@@ -91,26 +82,12 @@ protected:
     OLVSmartPointer<IEOMModelInterface> model;
 };
 
-// What an operation raised: the family member and its text and code.
-struct Raised {
-    enum class Kind { Nothing, UserError, EOMError, NarrowingFailure, Other };
-    Kind kind = Kind::Nothing;
-    std::string text;
-    std::int32_t code = 0;
-};
-std::ostream& operator<<(std::ostream& out, Raised::Kind kind);
-
-Raised raisedBy(const std::function<void()>& operation);
-
 // The stored object behind an object-model object, to look at its attributes directly.
 OLVSmartPointer<IDynamicPersistentObjectInterface>
 storedOf(const OLVSmartPointer<IEOMObjectInterface>& object);
 AttributeValue attributeOf(const OLVSmartPointer<IEOMObjectInterface>& object,
                            const char16_t* name);
 
-UnicodeString ustr(const char* utf8);
-std::string utf8(const UnicodeString& text);
-std::vector<std::string> utf8(const OLVSequence<UnicodeString>& texts);
 
 template <class T> std::vector<T> values(const ArrayPtr1<T>& array) {
     return {array.begin(), array.end()};

@@ -133,7 +133,7 @@ TEST_F(ContainerTest, AnObjectThatIsNotAProfileFailsTheListButNotTheRemoval) {
         std::int32_t code;
     };
     const Case cases[] = {
-        {"a point, whose type is served", Raised::Kind::NarrowingFailure,
+        {"a point, whose type is served", Raised::Kind::SystemError,
          notImplementedMessage("OLV.EOM.IEOMProfile1D"),
          narrowFailureCode(OLV_INTERFACE_NOT_FOUND)},
         {"an object of a type nobody serves", Raised::Kind::EOMError,
@@ -145,7 +145,7 @@ TEST_F(ContainerTest, AnObjectThatIsNotAProfileFailsTheListButNotTheRemoval) {
         const std::string suffix = std::to_string(++count);
         const Container container = newContainer("C" + suffix);
         place(container, newProfile("Before" + suffix));
-        if (c.kind == Raised::Kind::NarrowingFailure) {
+        if (c.kind == Raised::Kind::SystemError) {
             place(container, world->points()->create(ustr(("Point" + suffix).c_str()), root()));
         } else {
             place(container, ModelStore::createStoredObject(

@@ -2,6 +2,8 @@
 // component and the real core, a model file in a temporary folder, and small helpers.
 #pragma once
 
+#include "TestSupport.h"
+
 #include "olv/eom/EOMExceptions.h"
 #include "olv/eom/core/ModelServiceInterface.h"
 #include "olv/kernel/Kernel.h"
@@ -19,6 +21,8 @@
 
 namespace shared_test {
 
+using namespace olv_test;
+
 using namespace OLV;
 using namespace OLV::EOM;
 using Framework::OLVIObjectCleanupInterface;
@@ -28,19 +32,6 @@ inline constexpr const char* component = "SharedAdapter_10_0";
 inline constexpr const char* serviceName = "OLV.EOM.SharedAdapter";
 inline constexpr const char* serviceTable = "OLV_EOM_SharedAdapter_10_0_ServiceTable";
 inline constexpr OLVUUID implementationIdentifier{0x1ddf3037966e36f3, 0xa7ffd8e54160cbd8};
-
-// A folder of its own under the system's temporary folder, removed with its content.
-class TempFolder {
-public:
-    TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder();
-    std::string file(const std::string& name) const;
-
-private:
-    std::filesystem::path path_;
-};
 
 // The service, raising when the kernel gives an empty handle.
 OLVIService serviceNamed(Kernel& kernel, const std::string& name);
@@ -74,18 +65,6 @@ protected:
     OLVSmartPointer<IEOMModelInterface> model;
 };
 
-// What an operation raised: the family member and its text and code.
-struct Raised {
-    enum class Kind { Nothing, UserError, EOMError, SystemError, Other };
-    Kind kind = Kind::Nothing;
-    std::string text;
-    std::int32_t code = 0;
-};
-std::ostream& operator<<(std::ostream& out, Raised::Kind kind);
-Raised raisedBy(const std::function<void()>& operation);
-
-std::string utf8(const UnicodeString& text);
-std::vector<std::string> utf8(const OLVSequence<UnicodeString>& texts);
 
 } // namespace shared_test
 
