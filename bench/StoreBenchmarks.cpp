@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
+#include <variant>
 
 namespace bench {
 namespace {
@@ -50,17 +51,25 @@ OLVSmartPointer<IEOMModelInterface> buildModel(const std::string& path) {
     return model;
 }
 
+// Every value of every table, read from the opened model's stored objects, as the baseline
+// reads them from its rows.
 double readEveryValue(const OLVSmartPointer<IEOMModelInterface>& model) {
-    auto& world = BenchWorld::get();
+    using PersistenceFW::CAEData::AttributeValue;
+    static const UnicodeString units[] = {UnicodeString(u"Column1Units"), UnicodeString(u"Column2Units")};
+    static const UnicodeString columns[] = {UnicodeString(u"Column1Values"), UnicodeString(u"Column2Values")};
     double sum = 0;
     for (const auto& stored : model->getAllObjects()) {
-        if (stored->typeName() != UnicodeString(u"Shared::RealRealTable"))
-            continue;
-        auto table = world.tables->wrap(OLVIService(stored.get()));
-        sum += table->getColumn1Units().realPart + table->getColumn2Units().realPart;
-        for (const auto& c : {table->getColumn1Values(), table->getColumn2Values()})
-            for (double v : c)
-                sum += v;
+        for (const auto& name : units) {
+            const AttributeValue value = stored->getAttributeValue(name);
+            if (const auto* u = std::get_if<FloatValue>(&value))
+                sum += u->realPart;
+        }
+        for (const auto& name : columns) {
+            const AttributeValue value = stored->getAttributeValue(name);
+            if (const auto* c = std::get_if<ArrayPtr1<double>>(&value))
+                for (double v : *c)
+                    sum += v;
+        }
     }
     return sum;
 }
