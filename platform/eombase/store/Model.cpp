@@ -15,7 +15,7 @@ Model::Model(std::string path) : instanceId_(nextInstanceId()), path_(std::move(
     auto root = std::make_shared<Node>();
     root->id = nextId_++;
     root->guid = PersistenceFW::CAEData::newGuid();
-    root->typeName = UnicodeString(modelRootTypeName);
+    root->typeName = SharedText(internName(UnicodeString(modelRootTypeName)));
     root->kind = StoredObjectKind::ModelRoot;
     root_ = root.get();
     byGuid_.emplace(root->guid, root_);
@@ -30,7 +30,7 @@ Model::Model(std::string path, ModelContent content)
     for (auto& node : content.nodes) {
         byGuid_.emplace(node->guid, node.get());
         for (const auto& [name, attribute] : node->attributes)
-            indexReference(*node, name, attribute.value, true);
+            indexReference(*node, *name, attribute.value, true);
         const std::uint64_t id = node->id;
         nodes_.emplace(id, std::move(node));
     }
@@ -153,9 +153,7 @@ void Model::close() {
             node->alive = false;
             node->parent = nullptr;
             node->container = nullptr;
-            node->children.clear();
-            node->named.clear();
-            node->contained.clear();
+            node->lists.reset();
             wrappers.push_back(std::move(node->liveWrapper));
         }
         nodes.swap(nodes_);
@@ -193,7 +191,7 @@ Node& Model::createNode(Node& parent, const StoreAccess::NewObject& request) {
     if (request.typeName.isEmpty())
         raise(ErrorCode::InvalidArgument,
               "A stored object needs a type name (under " + describe(parent) + ")");
-    if (!request.name.isEmpty() && parent.named.count({request.typeName, request.name}))
+    if (!request.name.isEmpty() && parent.members().named.count({request.typeName, request.name}))
         raise(ErrorCode::NameTaken, "An object of type \"" + utf8(request.typeName) + "\" named \"" +
                                         utf8(request.name) + "\" already exists under " +
                                         describe(parent));
@@ -202,10 +200,10 @@ Node& Model::createNode(Node& parent, const StoreAccess::NewObject& request) {
         node->guid = PersistenceFW::CAEData::newGuid();
     while (byGuid_.count(node->guid));
     node->id = nextId_++;
-    node->typeName = request.typeName;
+    node->typeName = SharedText(internName(request.typeName));
     node->kind = request.kind;
     node->typeGroup = request.typeGroup;
-    node->variant = request.variant;
+    node->variant = SharedText(internName(request.variant));
     node->name = request.name;
     Node& created = *node;
     nodes_.emplace(created.id, std::move(node));
@@ -219,7 +217,7 @@ void Model::rename(Node& node, const UnicodeString& name) {
     if (node.name == name)
         return;
     Node* parent = node.parent;
-    if (parent && !name.isEmpty() && parent->named.count({node.typeName, name}))
+    if (parent && !name.isEmpty() && parent->members().named.count({node.typeName, name}))
         raise(ErrorCode::NameTaken, "An object of type \"" + utf8(node.typeName) + "\" named \"" +
                                         utf8(name) + "\" already exists under " +
                                         describe(*parent));
@@ -244,7 +242,7 @@ void Model::reparent(Node& node, Node& newParent) {
                                                   ": it would contain itself");
     if (node.parent == &newParent)
         return;
-    if (!node.name.isEmpty() && newParent.named.count({node.typeName, node.name}))
+    if (!node.name.isEmpty() && newParent.members().named.count({node.typeName, node.name}))
         raise(ErrorCode::NameTaken, "An object of type \"" + utf8(node.typeName) + "\" named \"" +
                                         utf8(node.name) + "\" already exists under " +
                                         describe(newParent));
@@ -258,21 +256,19 @@ void Model::deleteSubtree(Node& top) {
         raise(ErrorCode::InvalidArgument, "The root object of a model cannot be deleted");
     std::vector<Node*> doomed{&top};
     for (std::size_t i = 0; i < doomed.size(); ++i)
-        for (const auto& entry : doomed[i]->children)
+        for (const auto& entry : doomed[i]->members().children)
             doomed.push_back(entry.second);
 
     detachChild(top);
     for (Node* node : doomed) {
         removeFromContainer(*node);
-        for (const auto& entry : node->contained) {
+        for (const auto& entry : node->members().contained) {
             entry.second->container = nullptr;
             entry.second->containerPosition = 0;
         }
         for (const auto& [name, attribute] : node->attributes)
-            indexReference(*node, name, attribute.value, false);
-        node->contained.clear();
-        node->children.clear();
-        node->named.clear();
+            indexReference(*node, *name, attribute.value, false);
+        node->lists.reset();
         node->parent = nullptr;
         node->alive = false;
         node->liveWrapper.reset();
@@ -308,12 +304,26 @@ void Model::setAttribute(Node& node, const UnicodeString& name, AttributeValue v
         raise(ErrorCode::InvalidArgument,
               "The attribute \"" + utf8(name) + "\" of " + describe(node) +
                   " cannot hold a service object: only values are stored");
-    Attribute& slot = node.attributes[name];
+    auto found = node.attributes.find(name);
+    if (found == node.attributes.end())
+        found = node.attributes.emplace(internName(name), Attribute{}).first;
+    Attribute& slot = found->attribute;
     indexReference(node, name, slot.value, false);
     slot.value = ownedValue(std::move(value));
     slot.backlink = backlink && std::holds_alternative<ObjectReference>(slot.value);
     indexReference(node, name, slot.value, true);
     changed();
+}
+
+SharedName Model::internName(const UnicodeString& name) {
+    // Bounded, so that a model writing ever new names does not grow this table without end.
+    static constexpr std::size_t maxSharedNames = 4096;
+    if (const auto it = names_.find(NameLess::view(name)); it != names_.end())
+        return it->second;
+    auto shared = std::make_shared<const UnicodeString>(name);
+    if (names_.size() < maxSharedNames)
+        names_.emplace(NameLess::view(*shared), shared);
+    return shared;
 }
 
 void Model::requireName(const Node& node, const UnicodeString& name) const {
@@ -329,8 +339,8 @@ template <class T> bool Model::appendToArray(Node& node, const UnicodeString& na
     if (it == node.attributes.end()) {
         ArrayPtr1<T> values;
         values.append(value);
-        node.attributes.emplace(name, Attribute{std::move(values)});
-    } else if (auto* values = std::get_if<ArrayPtr1<T>>(&it->second.value)) {
+        node.attributes.emplace(internName(name), Attribute{std::move(values)});
+    } else if (auto* values = std::get_if<ArrayPtr1<T>>(&it->attribute.value)) {
         values->append(value);
     } else {
         return false;
@@ -347,11 +357,11 @@ std::int32_t Model::appendToText(Node& node, const UnicodeString& name, const Un
     requireName(node, name);
     const auto it = node.attributes.find(name);
     if (it == node.attributes.end()) {
-        node.attributes.emplace(name, Attribute{text});
+        node.attributes.emplace(internName(name), Attribute{text});
         changed();
         return 0;
     }
-    auto* stored = std::get_if<UnicodeString>(&it->second.value);
+    auto* stored = std::get_if<UnicodeString>(&it->attribute.value);
     if (!stored)
         return -1;
     const std::int32_t before = stored->length();
@@ -364,7 +374,7 @@ void Model::removeAttribute(Node& node, const UnicodeString& name) {
     const auto it = node.attributes.find(name);
     if (it == node.attributes.end())
         return;
-    indexReference(node, name, it->second.value, false);
+    indexReference(node, name, it->attribute.value, false);
     node.attributes.erase(it);
     changed();
 }
@@ -381,7 +391,7 @@ void Model::addToContainer(Node& container, Node& member) {
         return;
     removeFromContainer(member);
     const std::uint64_t position = nextPosition_++;
-    container.contained.emplace(position, &member);
+    container.ownMembers().contained.emplace(position, &member);
     member.container = &container;
     member.containerPosition = position;
     changed();
@@ -391,7 +401,7 @@ void Model::removeFromContainer(Node& member) {
     Node* container = std::exchange(member.container, nullptr);
     if (!container)
         return;
-    container->contained.erase(member.containerPosition);
+    container->ownMembers().contained.erase(member.containerPosition);
     member.containerPosition = 0;
     changed();
 }

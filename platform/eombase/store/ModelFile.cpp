@@ -344,8 +344,8 @@ void writeContent(Connection& db, Model& model,
         ++header[ObjectCount];
 
         for (const auto* entry : sortedAttributes(node)) {
-            const UnicodeString& name = entry->first;
-            const Attribute& attribute = entry->second;
+            const UnicodeString& name = *entry->name;
+            const Attribute& attribute = entry->attribute;
             if (const auto* reference = std::get_if<ObjectReference>(&attribute.value)) {
                 insertReference.bind(1, objectId);
                 insertReference.bindName(2, name);
@@ -374,7 +374,7 @@ void writeContent(Connection& db, Model& model,
                 insertFlag.run();
                 ++header[FlagCount];
             }
-        for (const auto& [position, member] : node.contained) {
+        for (const auto& [position, member] : node.members().contained) {
             insertMember.bind(1, objectId);
             insertMember.bind(2, static_cast<std::int64_t>(member->id));
             insertMember.bind(3, static_cast<std::int64_t>(position));
@@ -454,7 +454,7 @@ private:
                 db_.damaged("object " + std::to_string(id) + " has the unknown kind " +
                             std::to_string(kind));
             node->kind = static_cast<StoredObjectKind>(kind);
-            node->typeName = shared(rows, 4, "a type name");
+            node->typeName = SharedText(sharedName(rows, 4, "a type name"));
             node->name = rows.name(5, "an object name");
             const std::int64_t group = rows.integer(6, "a type group");
             if (group < std::numeric_limits<std::int32_t>::min() ||
@@ -462,7 +462,7 @@ private:
                 db_.damaged("object " + std::to_string(id) + " has the type group " +
                             std::to_string(group));
             node->typeGroup = static_cast<std::int32_t>(group);
-            node->variant = shared(rows, 7, "a variant");
+            node->variant = SharedText(sharedName(rows, 7, "a variant"));
             byId_.emplace(node->id, node.get());
             content_.nodes.push_back(std::move(node));
         }
@@ -485,7 +485,7 @@ private:
             const Node* node = pending.back();
             pending.pop_back();
             ++reached;
-            for (const auto& entry : node->children)
+            for (const auto& entry : node->members().children)
                 pending.push_back(entry.second);
         }
         if (reached != content_.nodes.size())
@@ -498,7 +498,7 @@ private:
         while (rows.step()) {
             Node* node = find(static_cast<std::uint64_t>(rows.integer(0, "an attribute's object")),
                               "attribute");
-            const UnicodeString name = shared(rows, 1, "an attribute name");
+            const SharedName name = sharedName(rows, 1, "an attribute name");
             const std::int64_t kind = rows.integer(2, "an attribute kind");
             const auto [data, size] = rows.blob(3, "an attribute value");
             std::optional<AttributeValue> value;
@@ -507,7 +507,7 @@ private:
                 kind != static_cast<std::int64_t>(AttributeKind::Reference))
                 value = Codec::decode(static_cast<AttributeKind>(kind), data, size);
             if (!value)
-                db_.damaged("the attribute \"" + utf8(name) + "\" of " + describe(*node) +
+                db_.damaged("the attribute \"" + utf8(*name) + "\" of " + describe(*node) +
                             " has no valid value");
             addAttribute(*node, name, Attribute{std::move(*value), false});
             ++count;
@@ -522,7 +522,7 @@ private:
         while (rows.step()) {
             Node* node = find(static_cast<std::uint64_t>(rows.integer(0, "a reference's object")),
                               "reference");
-            const UnicodeString name = shared(rows, 1, "a reference name");
+            const SharedName name = sharedName(rows, 1, "a reference name");
             ObjectReference reference{
                 rows.guid(2, "a reference target"),
                 static_cast<std::uint64_t>(rows.integer(3, "a reference index"))};
@@ -563,7 +563,9 @@ private:
             if (container->kind != StoredObjectKind::GenericContainer || member->container ||
                 member == container || position <= 0 ||
                 static_cast<std::uint64_t>(position) >= content_.nextPosition ||
-                !container->contained.emplace(static_cast<std::uint64_t>(position), member).second)
+                !container->ownMembers()
+                     .contained.emplace(static_cast<std::uint64_t>(position), member)
+                     .second)
                 db_.damaged("the membership of " + describe(*member) + " in " +
                             describe(*container) + " is invalid");
             member->container = container;
@@ -574,14 +576,14 @@ private:
     }
 
     // Type, variant and attribute names repeat on nearly every row: each distinct one is
-    // converted once. Object names are unique and not kept.
-    UnicodeString shared(const Statement& rows, int column, const char* what) {
+    // converted once and held once, shared by every object that uses it.
+    SharedName sharedName(const Statement& rows, int column, const char* what) {
         if (rows.type(column) != SQLITE_TEXT)
-            return rows.name(column, what);
+            return std::make_shared<const UnicodeString>(rows.name(column, what));
         const std::string_view utf8 = rows.textView(column, what);
         if (const auto it = names_.find(utf8); it != names_.end())
             return it->second;
-        UnicodeString name = rows.name(column, what);
+        auto name = std::make_shared<const UnicodeString>(rows.name(column, what));
         if (names_.size() < maxSharedNames)
             names_.emplace(std::string(utf8), name);
         return name;
@@ -595,8 +597,8 @@ private:
         return it->second;
     }
 
-    void addAttribute(Node& node, const UnicodeString& name, Attribute attribute) {
-        if (name.isEmpty() || !node.attributes.emplace(name, std::move(attribute)).second)
+    void addAttribute(Node& node, const SharedName& name, Attribute attribute) {
+        if (name->isEmpty() || !node.attributes.emplace(name, std::move(attribute)).second)
             db_.damaged("an attribute name of " + describe(node) + " is empty or repeated");
     }
 
@@ -617,7 +619,7 @@ private:
         }
     };
     static constexpr std::size_t maxSharedNames = 4096;
-    std::unordered_map<std::string, UnicodeString, TextHash, std::equal_to<>> names_;
+    std::unordered_map<std::string, SharedName, TextHash, std::equal_to<>> names_;
 };
 
 // Removes a file this program has just created unless told to keep it.

@@ -217,10 +217,11 @@ StoredObject findChild(const StoredObject& parent, const UnicodeString& typeName
     std::lock_guard lock(handle.owner().mutex());
     const Node& node = handle.liveNode();
     if (!name.isEmpty()) {
-        const auto it = node.named.find({typeName, name});
-        return it == node.named.end() ? StoredObject() : handle.owner().handleOf(*it->second);
+        const auto it = node.members().named.find({typeName, name});
+        return it == node.members().named.end() ? StoredObject()
+                                                : handle.owner().handleOf(*it->second);
     }
-    for (const auto& entry : node.children)
+    for (const auto& entry : node.members().children)
         if (entry.second->name.isEmpty() && entry.second->typeName == typeName)
             return handle.owner().handleOf(*entry.second);
     return {};

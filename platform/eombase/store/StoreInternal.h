@@ -9,6 +9,7 @@
 #include "olv/eom/StoreAccess.h"
 #include "olv/kernel/ServiceInterfaces.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,7 @@ using StoreAccess::StoredObject;
 
 class Model;
 class StoredObjectHandle;
+struct Node;
 
 // Store objects answer these identifiers with their own implementation pointer, so that the
 // store recognises its own handles and models among foreign implementations of the interfaces.
@@ -52,12 +54,10 @@ struct NameLess {
     }
 };
 
-// Attributes are found by hashing their name; the listing order (by name) is made when asked.
-// Not noexcept on purpose: the table then keeps each name's hash, so a lookup hashes once.
+// Children are found by hashing their (type, name); names are short, so the hash takes four
+// code units per step.
 struct NameHash {
-    // Four code units per step: names are short, and this runs on every attribute access.
-    std::size_t operator()(const UnicodeString& text) const {
-        const std::u16string_view name = NameLess::view(text);
+    std::size_t operator()(std::u16string_view name) const noexcept {
         const char16_t* at = name.data();
         std::size_t left = name.size();
         std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ left;
@@ -76,23 +76,51 @@ struct NameHash {
     }
 };
 
-struct NameEqual {
-    bool operator()(const UnicodeString& a, const UnicodeString& b) const noexcept {
-        return NameLess::view(a) == NameLess::view(b);
+// A child's (type, name) as views of the child's own strings rather than copies of them: a
+// node changes neither while it is linked under a parent, so the views live as long as the
+// entry does.
+struct NameKey {
+    NameKey(const UnicodeString& typeName, const UnicodeString& objectName) noexcept
+        : type(NameLess::view(typeName)), name(NameLess::view(objectName)) {}
+    std::u16string_view type;
+    std::u16string_view name;
+    bool operator==(const NameKey&) const noexcept = default;
+};
+
+// Not noexcept on purpose: the table then keeps each entry's hash, which costs no memory at
+// this entry size and spares rehashing every name as the table grows.
+struct NameKeyHash {
+    std::size_t operator()(const NameKey& key) const {
+        return NameHash{}(key.type) * 31 + NameHash{}(key.name);
     }
 };
 
-struct NamePairHash {
-    std::size_t operator()(const std::pair<UnicodeString, UnicodeString>& key) const {
-        return NameHash{}(key.first) * 31 + NameHash{}(key.second);
-    }
-};
+std::string utf8(const UnicodeString& text);
+[[noreturn]] void raise(std::int32_t code, const std::string& text);
 
-struct NamePairEqual {
-    bool operator()(const std::pair<UnicodeString, UnicodeString>& a,
-                    const std::pair<UnicodeString, UnicodeString>& b) const noexcept {
-        return NameEqual{}(a.second, b.second) && NameEqual{}(a.first, b.first);
+// A name shared by every object of a model that uses it: attribute names, type names, variants.
+using SharedName = std::shared_ptr<const UnicodeString>;
+
+// A node's type name or variant: one shared, never changed copy per model in place of a string
+// of its own in every node. Reads as the text it holds.
+class SharedText {
+public:
+    SharedText() : text_(none()) {}
+    explicit SharedText(SharedName text) : text_(std::move(text)) {}
+
+    operator const UnicodeString&() const noexcept { return *text_; }
+    const UnicodeString& text() const noexcept { return *text_; }
+    bool isEmpty() const noexcept { return text_->isEmpty(); }
+    friend bool operator==(const SharedText& a, const UnicodeString& b) noexcept {
+        return NameLess::view(a.text()) == NameLess::view(b);
     }
+
+private:
+    static const SharedName& none() {
+        static const SharedName empty = std::make_shared<const UnicodeString>();
+        return empty;
+    }
+    SharedName text_;
 };
 
 struct Attribute {
@@ -100,30 +128,110 @@ struct Attribute {
     bool backlink = false; // for a Reference: written with back-link tracking
 };
 
+// The attributes of one stored object, kept sorted by name in one array: objects hold few
+// attributes, so a search of a small array beats a hash table in speed and far more in memory,
+// and the listing and saving order comes for free.
+class AttributeTable {
+public:
+    struct Entry {
+        SharedName name;
+        Attribute attribute;
+    };
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    iterator begin() noexcept { return entries_.begin(); }
+    iterator end() noexcept { return entries_.end(); }
+    const_iterator begin() const noexcept { return entries_.begin(); }
+    const_iterator end() const noexcept { return entries_.end(); }
+    std::size_t size() const noexcept { return entries_.size(); }
+
+    iterator find(const UnicodeString& name) {
+        const auto it = lowerBound(name);
+        return it != entries_.end() && same(*it->name, name) ? it : entries_.end();
+    }
+    const_iterator find(const UnicodeString& name) const {
+        return const_cast<AttributeTable*>(this)->find(name);
+    }
+    bool contains(const UnicodeString& name) const { return find(name) != end(); }
+    // For names known to be there (the reference index names only held attributes).
+    const Attribute& at(const UnicodeString& name) const {
+        const auto it = find(name);
+        if (it == end())
+            raise(ErrorCode::InvalidArgument, "No attribute \"" + utf8(name) + "\" is stored");
+        return it->attribute;
+    }
+    Attribute& at(const UnicodeString& name) {
+        return const_cast<Attribute&>(std::as_const(*this).at(name));
+    }
+    // Adds the attribute unless the name is there; the entry and whether it was added.
+    std::pair<iterator, bool> emplace(SharedName name, Attribute attribute) {
+        const auto it = lowerBound(*name);
+        if (it != entries_.end() && same(*it->name, *name))
+            return {it, false};
+        return {entries_.insert(it, Entry{std::move(name), std::move(attribute)}), true};
+    }
+    void erase(const_iterator it) { entries_.erase(it); }
+    void clear() noexcept { entries_.clear(); }
+
+private:
+    static bool same(const UnicodeString& a, const UnicodeString& b) noexcept {
+        return NameLess::view(a) == NameLess::view(b);
+    }
+    // Files list each object's attributes by name, so loading appends: try the end first.
+    iterator lowerBound(const UnicodeString& name) {
+        if (entries_.empty() || NameLess{}(*entries_.back().name, name))
+            return entries_.end();
+        return std::lower_bound(entries_.begin(), entries_.end(), name,
+                                [](const Entry& entry, const UnicodeString& key) {
+                                    return NameLess{}(*entry.name, key);
+                                });
+    }
+
+    std::vector<Entry> entries_;
+};
+
+// The children and container members of a node. Most objects have neither, so a node holds
+// these only once it gains one.
+struct NodeMembers {
+    std::map<std::uint64_t, Node*> children;               // by creation number
+    std::unordered_map<NameKey, Node*, NameKeyHash> named; // children by (type, name)
+    std::map<std::uint64_t, Node*> contained; // members by the position they were added at
+
+    static const NodeMembers& none() {
+        static const NodeMembers empty;
+        return empty;
+    }
+};
+
 // One stored object of a model.
 struct Node {
     std::uint64_t id = 0; // creation number, unique in the model
     GUIDDATA guid;
-    UnicodeString typeName;
+    SharedText typeName;
     StoredObjectKind kind = StoredObjectKind::Dynamic;
     std::int32_t typeGroup = 0;
-    UnicodeString variant;
+    SharedText variant;
     UnicodeString name;
 
     Node* parent = nullptr;
-    std::map<std::uint64_t, Node*> children; // by creation number
-    std::unordered_map<std::pair<UnicodeString, UnicodeString>, Node*, NamePairHash, NamePairEqual>
-        named; // children by (type, name)
     Node* container = nullptr;
     std::uint64_t containerPosition = 0;
-    std::map<std::uint64_t, Node*> contained; // members by the position they were added at
 
-    std::unordered_map<UnicodeString, Attribute, NameHash, NameEqual> attributes;
+    AttributeTable attributes;
     AttributeFlagBits flags;
 
     bool alive = true;
     StoredObjectHandle* handle = nullptr; // the handle handed out now, if any (not owned)
     OLVSmartPointer<OLVIWeakReferenceInterface> liveWrapper;
+    std::unique_ptr<NodeMembers> lists; // null while the node has no children or members
+
+    const NodeMembers& members() const noexcept { return lists ? *lists : NodeMembers::none(); }
+    NodeMembers& ownMembers() {
+        if (!lists)
+            lists = std::make_unique<NodeMembers>();
+        return *lists;
+    }
 };
 
 // Links a child under a parent; false (and nothing changed) when its non-empty name is taken
@@ -131,11 +239,8 @@ struct Node {
 bool attachChild(Node& parent, Node& child);
 void detachChild(Node& child);
 
-std::string utf8(const UnicodeString& text);
 // "name" (type) of a stored object, with the GUID's text standing in for an empty name.
 std::string describe(const Node& node);
-[[noreturn]] void raise(std::int32_t code, const std::string& text);
-
 // Counts one store call and raises the injected fault when it is due; without
 // OLV_FAULT_INJECTION it does nothing and costs nothing.
 #ifdef OLV_FAULT_INJECTION
@@ -149,7 +254,7 @@ struct GuidHash {
 };
 
 // The node's attributes in the store's listing order: by name.
-std::vector<const std::pair<const UnicodeString, Attribute>*> sortedAttributes(const Node& node);
+std::vector<const AttributeTable::Entry*> sortedAttributes(const Node& node);
 
 // A copy that shares no array with `value`.
 AttributeValue copyValue(const AttributeValue& value);
@@ -229,6 +334,9 @@ public:
     const std::set<std::pair<std::uint64_t, UnicodeString>>*
     referrersOf(const GUIDDATA& target) const;
 
+    // The model's shared copy of a name.
+    SharedName internName(const UnicodeString& name);
+
 private:
     void indexReference(const Node& node, const UnicodeString& name, const AttributeValue& value,
                         bool add);
@@ -249,6 +357,8 @@ private:
         referrers_;
     Node* root_ = nullptr;
     ProgressCallback progress_;
+    // Keyed by views of the shared names themselves, which never change.
+    std::unordered_map<std::u16string_view, SharedName, NameHash> names_;
 };
 
 // The stored object handed out to clients. One handle per stored object lives at a time, so

@@ -56,13 +56,11 @@ AttributeValue copyValue(const AttributeValue& value) {
         value);
 }
 
-std::vector<const std::pair<const UnicodeString, Attribute>*> sortedAttributes(const Node& node) {
-    std::vector<const std::pair<const UnicodeString, Attribute>*> sorted;
+std::vector<const AttributeTable::Entry*> sortedAttributes(const Node& node) {
+    std::vector<const AttributeTable::Entry*> sorted;
     sorted.reserve(node.attributes.size());
     for (const auto& entry : node.attributes)
         sorted.push_back(&entry);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const auto* a, const auto* b) { return NameLess{}(a->first, b->first); });
     return sorted;
 }
 
@@ -79,18 +77,18 @@ AttributeValue ownedValue(AttributeValue&& value) {
 
 bool attachChild(Node& parent, Node& child) {
     if (!child.name.isEmpty() &&
-        !parent.named.try_emplace({child.typeName, child.name}, &child).second)
+        !parent.ownMembers().named.try_emplace({child.typeName, child.name}, &child).second)
         return false;
-    parent.children.emplace(child.id, &child);
+    parent.ownMembers().children.emplace(child.id, &child);
     child.parent = &parent;
     return true;
 }
 
 void detachChild(Node& child) {
     if (Node* parent = std::exchange(child.parent, nullptr)) {
-        parent->children.erase(child.id);
+        parent->ownMembers().children.erase(child.id);
         if (!child.name.isEmpty())
-            parent->named.erase({child.typeName, child.name});
+            parent->ownMembers().named.erase({child.typeName, child.name});
     }
 }
 
