@@ -4,6 +4,8 @@
 // an object service holding the managers and a model file in a temporary folder.
 #pragma once
 
+#include "TestSupport.h"
+
 #include "olv/eom/EOMExceptions.h"
 #include "olv/eom/EOMObject.h"
 #include "olv/eom/EOMObjectManager.h"
@@ -25,6 +27,8 @@
 #include <vector>
 
 namespace OLV::EOM::ObjectTest {
+
+using olv_test::TempFolder;
 
 using namespace PersistenceFW::CAEData;
 using StoreAccess::StoredObject;
@@ -337,29 +341,6 @@ class TestObjectService : public EOMObjectService {
 public:
     TestObjectService() : EOMObjectService(nullptr) {}
     using EOMObjectService::addManager;
-};
-
-// A folder of its own for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "olv-objects-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 inline const UnicodeString itemType = OLV_USTR_ALIAS(u"Test::Item");

@@ -2,6 +2,8 @@
 // service and the core's interfaces narrowed from one service handle.
 #pragma once
 
+#include "TestSupport.h"
+
 #include "olv/eom/EOMExceptions.h"
 #include "olv/eom/ObjectInterfaces.h"
 #include "olv/eom/core/CoreVocabulary.h"
@@ -20,31 +22,13 @@
 
 namespace OLV::EOM::CoreTest {
 
+using olv_test::TempFolder;
+
 namespace CAE = PersistenceFW::CAEData;
 
 inline std::string text(const UnicodeString& value) {
     return StringUtility::baseStringUtilityInstance_24_8().stringFromUString(value, true);
 }
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "olv-eomcore-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 // One core service object with every interface it offers.
 struct CoreHandles {
@@ -92,7 +76,7 @@ protected:
         return kernel->liveObjectCount(Core::coreComponentName);
     }
 
-    TemporaryFolder folder;
+    TempFolder folder;
     std::unique_ptr<Kernel> kernel;
     std::unique_ptr<CoreHandles> core;
 };
@@ -122,5 +106,27 @@ template <class I> std::int32_t referencesOf(const OLVSmartPointer<I>& object) {
         ++n;
     return n - 1;
 }
+
+// A core fixture with one model file, whose root is the parent of the objects a test makes.
+class ModelFixture : public CoreFixture {
+protected:
+    explicit ModelFixture(std::string fileName) : fileName_(std::move(fileName)) {}
+    void SetUp() override {
+        CoreFixture::SetUp();
+        model = newModel(fileName_);
+        root = asService(model->getRootObject());
+    }
+    void TearDown() override {
+        root.reset();
+        model.reset();
+        CoreFixture::TearDown();
+    }
+
+    OLVSmartPointer<IEOMModelInterface> model;
+    OLVIService root;
+
+private:
+    std::string fileName_;
+};
 
 } // namespace OLV::EOM::CoreTest

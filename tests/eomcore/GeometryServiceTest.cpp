@@ -4,21 +4,9 @@
 namespace OLV::EOM::CoreTest {
 namespace {
 
-class GeometryService : public CoreFixture {
+class GeometryService : public ModelFixture {
 protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        model = newModel("geometry.olvm");
-        root = asService(model->getRootObject());
-    }
-    void TearDown() override {
-        root.reset();
-        model.reset();
-        CoreFixture::TearDown();
-    }
-
-    OLVSmartPointer<IEOMModelInterface> model;
-    OLVIService root;
+    GeometryService() : ModelFixture("geometry.olvm") {}
 };
 
 TEST_F(GeometryService, MakesObjectsOfTheCoreTypes) {

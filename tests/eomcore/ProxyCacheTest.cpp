@@ -8,21 +8,9 @@
 namespace OLV::EOM::CoreTest {
 namespace {
 
-class ProxyCache : public CoreFixture {
+class ProxyCache : public ModelFixture {
 protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        model = newModel("cache.olvm");
-        root = asService(model->getRootObject());
-    }
-    void TearDown() override {
-        root.reset();
-        model.reset();
-        CoreFixture::TearDown();
-    }
-
-    OLVSmartPointer<IEOMModelInterface> model;
-    OLVIService root;
+    ProxyCache() : ModelFixture("cache.olvm") {}
 };
 
 TEST_F(ProxyCache, ReturnsTheLiveWrapperWithoutHoldingIt) {

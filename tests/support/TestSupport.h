@@ -22,6 +22,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder();
     std::string file(const std::string& name) const;
+    const std::filesystem::path& path() const noexcept { return path_; }
 
 private:
     std::filesystem::path path_;
