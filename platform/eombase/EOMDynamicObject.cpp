@@ -58,10 +58,10 @@ ArrayPtr1<T> readArray(const StoredObject& stored, const UnicodeString& name, At
 // The store says with the write whether the object has downstream objects, so that a write
 // without dependents costs one store call.
 void write(EOMDynamicObject& object, const UnicodeString& name, AttributeValue value) {
+    static const StoreAccess::AttributeKey downstream(ObjectData::Names::downstream);
     checkWritable(object, name);
     const StoredObject& stored = object.getStoredObject();
-    if (StoreAccess::setAttributeAndProbe(stored, name, std::move(value),
-                                          ObjectData::Names::downstream) &&
+    if (StoreAccess::setAttributeAndProbe(stored, name, std::move(value), downstream) &&
         object.isDependencyTracking())
         propagateChange(stored);
 }

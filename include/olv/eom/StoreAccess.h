@@ -71,12 +71,24 @@ OLV_API StoredObject findChild(const StoredObject& parent, const UnicodeString& 
 OLV_API void setReference(const StoredObject& object, const UnicodeString& name,
                           const ObjectReference& reference, bool trackBacklink);
 
+// An attribute name with its lookup hash worked out once, for a name asked about on every write.
+class OLV_API AttributeKey {
+public:
+    explicit AttributeKey(const UnicodeString& name);
+    const UnicodeString& name() const noexcept { return name_; }
+    std::uint32_t hash() const noexcept { return hash_; }
+
+private:
+    UnicodeString name_;
+    std::uint32_t hash_;
+};
+
 // Writes the attribute as IDynamicPersistentObjectInterface::setAttributeValue does and tells
 // whether the object has the attribute `probe` too, in one step under the model's lock: writers
 // that react to another attribute's presence need no second call.
 OLV_API bool setAttributeAndProbe(const StoredObject& object, const UnicodeString& name,
-                                  PersistenceFW::CAEData::AttributeValue value,
-                                  const UnicodeString& probe);
+                                  PersistenceFW::CAEData::AttributeValue&& value,
+                                  const AttributeKey& probe);
 
 // Append one value to an Int32, UInt32 or Real64 array attribute in place, in amortised
 // constant time; a never-written attribute becomes an array of that value. False, and nothing

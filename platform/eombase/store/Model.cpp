@@ -24,13 +24,14 @@ Model::Model(std::string path) : instanceId_(nextInstanceId()), path_(std::move(
 
 Model::Model(std::string path, ModelContent content)
     : instanceId_(nextInstanceId()), path_(std::move(path)), revision_(content.revision),
-      nextId_(content.nextId), nextPosition_(content.nextPosition) {
+      nextId_(content.nextId), nextPosition_(content.nextPosition),
+      names_(std::move(content.names)) {
     root_ = content.nodes.front().get();
     byGuid_.reserve(content.nodes.size());
     for (auto& node : content.nodes) {
         byGuid_.emplace(node->guid, node.get());
-        for (const auto& [name, attribute] : node->attributes)
-            indexReference(*node, *name, attribute.value, true);
+        for (const auto& attribute : node->attributes)
+            indexReference(*node, attribute, true);
         const std::uint64_t id = node->id;
         nodes_.emplace(id, std::move(node));
     }
@@ -266,8 +267,8 @@ void Model::deleteSubtree(Node& top) {
             entry.second->container = nullptr;
             entry.second->containerPosition = 0;
         }
-        for (const auto& [name, attribute] : node->attributes)
-            indexReference(*node, *name, attribute.value, false);
+        for (const auto& attribute : node->attributes)
+            indexReference(*node, attribute, false);
         node->lists.reset();
         node->parent = nullptr;
         node->alive = false;
@@ -280,8 +281,7 @@ void Model::deleteSubtree(Node& top) {
             continue;
         for (const auto& [referrerId, name] : incoming->second)
             if (Node* referrer = findNode(referrerId))
-                if (auto* reference =
-                        std::get_if<ObjectReference>(&referrer->attributes.at(name).value))
+                if (auto* reference = referrer->attributes.at(name).get<ObjectReference>())
                     reference->target = GUIDDATA{};
         referrers_.erase(incoming);
     }
@@ -292,7 +292,7 @@ void Model::deleteSubtree(Node& top) {
     changed();
 }
 
-void Model::setAttribute(Node& node, const UnicodeString& name, AttributeValue value,
+void Model::setAttribute(Node& node, const UnicodeString& name, AttributeValue&& value,
                          bool backlink) {
     if (std::holds_alternative<std::monostate>(value)) {
         removeAttribute(node, name);
@@ -304,26 +304,15 @@ void Model::setAttribute(Node& node, const UnicodeString& name, AttributeValue v
         raise(ErrorCode::InvalidArgument,
               "The attribute \"" + utf8(name) + "\" of " + describe(node) +
                   " cannot hold a service object: only values are stored");
-    auto found = node.attributes.find(name);
-    if (found == node.attributes.end())
-        found = node.attributes.emplace(internName(name), Attribute{}).first;
-    Attribute& slot = found->attribute;
-    indexReference(node, name, slot.value, false);
-    slot.value = ownedValue(std::move(value));
-    slot.backlink = backlink && std::holds_alternative<ObjectReference>(slot.value);
-    indexReference(node, name, slot.value, true);
+    if (const auto found = node.attributes.find(name); found != node.attributes.end()) {
+        indexReference(node, *found, false);
+        found->assign(std::move(value), backlink);
+        indexReference(node, *found, true);
+    } else {
+        const auto added = node.attributes.emplace(internName(name), std::move(value), backlink);
+        indexReference(node, *added.first, true);
+    }
     changed();
-}
-
-SharedName Model::internName(const UnicodeString& name) {
-    // Bounded, so that a model writing ever new names does not grow this table without end.
-    static constexpr std::size_t maxSharedNames = 4096;
-    if (const auto it = names_.find(NameLess::view(name)); it != names_.end())
-        return it->second;
-    auto shared = std::make_shared<const UnicodeString>(name);
-    if (names_.size() < maxSharedNames)
-        names_.emplace(NameLess::view(*shared), shared);
-    return shared;
 }
 
 void Model::requireName(const Node& node, const UnicodeString& name) const {
@@ -339,8 +328,8 @@ template <class T> bool Model::appendToArray(Node& node, const UnicodeString& na
     if (it == node.attributes.end()) {
         ArrayPtr1<T> values;
         values.append(value);
-        node.attributes.emplace(internName(name), Attribute{std::move(values)});
-    } else if (auto* values = std::get_if<ArrayPtr1<T>>(&it->attribute.value)) {
+        node.attributes.emplace(internName(name), std::move(values), false);
+    } else if (auto* values = it->template get<ArrayPtr1<T>>()) {
         values->append(value);
     } else {
         return false;
@@ -357,11 +346,11 @@ std::int32_t Model::appendToText(Node& node, const UnicodeString& name, const Un
     requireName(node, name);
     const auto it = node.attributes.find(name);
     if (it == node.attributes.end()) {
-        node.attributes.emplace(internName(name), Attribute{text});
+        node.attributes.emplace(internName(name), UnicodeString(text), false);
         changed();
         return 0;
     }
-    auto* stored = std::get_if<UnicodeString>(&it->attribute.value);
+    auto* stored = it->get<UnicodeString>();
     if (!stored)
         return -1;
     const std::int32_t before = stored->length();
@@ -374,7 +363,7 @@ void Model::removeAttribute(Node& node, const UnicodeString& name) {
     const auto it = node.attributes.find(name);
     if (it == node.attributes.end())
         return;
-    indexReference(node, name, it->attribute.value, false);
+    indexReference(node, *it, false);
     node.attributes.erase(it);
     changed();
 }
@@ -412,19 +401,18 @@ Model::referrersOf(const GUIDDATA& target) const {
     return it == referrers_.end() ? nullptr : &it->second;
 }
 
-void Model::indexReference(const Node& node, const UnicodeString& name, const AttributeValue& value,
-                           bool add) {
-    const auto* reference = std::get_if<ObjectReference>(&value);
+void Model::indexReference(const Node& node, const StoredAttribute& attribute, bool add) {
+    const auto* reference = attribute.get<ObjectReference>();
     if (!reference || reference->target.isNull())
         return;
     if (add) {
-        referrers_[reference->target].emplace(node.id, name);
+        referrers_[reference->target].emplace(node.id, attribute.name());
         return;
     }
     const auto it = referrers_.find(reference->target);
     if (it == referrers_.end())
         return;
-    it->second.erase({node.id, name});
+    it->second.erase({node.id, attribute.name()});
     if (it->second.empty())
         referrers_.erase(it);
 }

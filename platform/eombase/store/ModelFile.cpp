@@ -344,23 +344,21 @@ void writeContent(Connection& db, Model& model,
         ++header[ObjectCount];
 
         for (const auto* entry : sortedAttributes(node)) {
-            const UnicodeString& name = *entry->name;
-            const Attribute& attribute = entry->attribute;
-            if (const auto* reference = std::get_if<ObjectReference>(&attribute.value)) {
+            const UnicodeString& name = entry->name();
+            if (const auto* reference = entry->get<ObjectReference>()) {
                 insertReference.bind(1, objectId);
                 insertReference.bindName(2, name);
                 insertReference.bindText(3, guidToString(reference->target));
                 insertReference.bind(4, static_cast<std::int64_t>(reference->index));
-                insertReference.bind(5, attribute.backlink ? 1 : 0);
+                insertReference.bind(5, entry->backlink() ? 1 : 0);
                 insertReference.run();
                 ++header[ReferenceCount];
                 continue;
             }
             insertAttribute.bind(1, objectId);
             insertAttribute.bindName(2, name);
-            insertAttribute.bind(
-                3, static_cast<std::int64_t>(PersistenceFW::CAEData::kindOf(attribute.value)));
-            if (const auto bytes = Codec::encode(attribute.value))
+            insertAttribute.bind(3, static_cast<std::int64_t>(entry->kind()));
+            if (const auto bytes = Codec::encode(entry->view()))
                 insertAttribute.bindBlob(4, *bytes);
             else
                 insertAttribute.bindNull(4);
@@ -498,7 +496,7 @@ private:
         while (rows.step()) {
             Node* node = find(static_cast<std::uint64_t>(rows.integer(0, "an attribute's object")),
                               "attribute");
-            const SharedName name = sharedName(rows, 1, "an attribute name");
+            const UnicodeString& name = sharedName(rows, 1, "an attribute name");
             const std::int64_t kind = rows.integer(2, "an attribute kind");
             const auto [data, size] = rows.blob(3, "an attribute value");
             std::optional<AttributeValue> value;
@@ -507,9 +505,9 @@ private:
                 kind != static_cast<std::int64_t>(AttributeKind::Reference))
                 value = Codec::decode(static_cast<AttributeKind>(kind), data, size);
             if (!value)
-                db_.damaged("the attribute \"" + utf8(*name) + "\" of " + describe(*node) +
+                db_.damaged("the attribute \"" + utf8(name) + "\" of " + describe(*node) +
                             " has no valid value");
-            addAttribute(*node, name, Attribute{std::move(*value), false});
+            addAttribute(*node, name, std::move(*value), false);
             ++count;
         }
         expectCount(AttributeCount, count, "attributes");
@@ -522,14 +520,14 @@ private:
         while (rows.step()) {
             Node* node = find(static_cast<std::uint64_t>(rows.integer(0, "a reference's object")),
                               "reference");
-            const SharedName name = sharedName(rows, 1, "a reference name");
+            const UnicodeString& name = sharedName(rows, 1, "a reference name");
             ObjectReference reference{
                 rows.guid(2, "a reference target"),
                 static_cast<std::uint64_t>(rows.integer(3, "a reference index"))};
             const std::int64_t backlink = rows.integer(4, "a back-link mark");
             if (backlink != 0 && backlink != 1)
                 db_.damaged("a back-link mark is not 0 or 1");
-            addAttribute(*node, name, Attribute{reference, backlink == 1});
+            addAttribute(*node, name, reference, backlink == 1);
             ++count;
         }
         expectCount(ReferenceCount, count, "references");
@@ -577,15 +575,15 @@ private:
 
     // Type, variant and attribute names repeat on nearly every row: each distinct one is
     // converted once and held once, shared by every object that uses it.
-    SharedName sharedName(const Statement& rows, int column, const char* what) {
+    const UnicodeString& sharedName(const Statement& rows, int column, const char* what) {
         if (rows.type(column) != SQLITE_TEXT)
-            return std::make_shared<const UnicodeString>(rows.name(column, what));
+            return content_.names.intern(rows.name(column, what));
         const std::string_view utf8 = rows.textView(column, what);
-        if (const auto it = names_.find(utf8); it != names_.end())
-            return it->second;
-        auto name = std::make_shared<const UnicodeString>(rows.name(column, what));
-        if (names_.size() < maxSharedNames)
-            names_.emplace(std::string(utf8), name);
+        if (const auto it = converted_.find(utf8); it != converted_.end())
+            return *it->second;
+        const UnicodeString& name = content_.names.intern(rows.name(column, what));
+        if (converted_.size() < maxConverted)
+            converted_.emplace(std::string(utf8), &name);
         return name;
     }
 
@@ -597,8 +595,8 @@ private:
         return it->second;
     }
 
-    void addAttribute(Node& node, const SharedName& name, Attribute attribute) {
-        if (name->isEmpty() || !node.attributes.emplace(name, std::move(attribute)).second)
+    void addAttribute(Node& node, const UnicodeString& name, AttributeValue value, bool backlink) {
+        if (name.isEmpty() || !node.attributes.emplace(name, std::move(value), backlink).second)
             db_.damaged("an attribute name of " + describe(node) + " is empty or repeated");
     }
 
@@ -618,8 +616,9 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
-    static constexpr std::size_t maxSharedNames = 4096;
-    std::unordered_map<std::string, SharedName, TextHash, std::equal_to<>> names_;
+    // The UTF-8 texts already converted, bounded: a file of ever new names still converts each.
+    static constexpr std::size_t maxConverted = 4096;
+    std::unordered_map<std::string, const UnicodeString*, TextHash, std::equal_to<>> converted_;
 };
 
 // Removes a file this program has just created unless told to keep it.

@@ -235,15 +235,18 @@ void setReference(const StoredObject& object, const UnicodeString& name,
     handle.owner().setAttribute(handle.liveNode(), name, reference, trackBacklink);
 }
 
+AttributeKey::AttributeKey(const UnicodeString& name)
+    : name_(name), hash_(Store::nameHash(Store::NameLess::view(name))) {}
+
 bool setAttributeAndProbe(const StoredObject& object, const UnicodeString& name,
-                          PersistenceFW::CAEData::AttributeValue value,
-                          const UnicodeString& probe) {
+                          PersistenceFW::CAEData::AttributeValue&& value,
+                          const AttributeKey& probe) {
     checkFault("setAttributeValue");
     StoredObjectHandle& handle = requireHandle(object, "object to write");
     std::lock_guard lock(handle.owner().mutex());
     Node& node = handle.liveNode();
     handle.owner().setAttribute(node, name, std::move(value), true);
-    return node.attributes.contains(probe);
+    return node.attributes.contains(probe.name(), probe.hash());
 }
 
 namespace {
@@ -286,11 +289,11 @@ std::vector<Referrer> referrersOf(const StoredObject& target, bool backlinkedOnl
         return found;
     for (const auto& [id, name] : *referrers) {
         Node* referrer = model.findNode(id);
-        const Store::Attribute& attribute = referrer->attributes.at(name);
-        if (backlinkedOnly && !attribute.backlink)
+        const Store::StoredAttribute& attribute = referrer->attributes.at(name);
+        if (backlinkedOnly && !attribute.backlink())
             continue;
         found.push_back(Referrer{model.handleOf(*referrer), name,
-                                 std::get<ObjectReference>(attribute.value), attribute.backlink});
+                                 *attribute.get<ObjectReference>(), attribute.backlink()});
     }
     return found;
 }

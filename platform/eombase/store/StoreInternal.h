@@ -8,6 +8,7 @@
 #include "olv/eom/ObjectInterfaces.h"
 #include "olv/eom/StoreAccess.h"
 #include "olv/kernel/ServiceInterfaces.h"
+#include "StoredAttribute.h"
 
 #include <algorithm>
 #include <atomic>
@@ -54,25 +55,10 @@ struct NameLess {
     }
 };
 
-// Children are found by hashing their (type, name); names are short, so the hash takes four
-// code units per step.
+// Children are found by hashing their (type, name).
 struct NameHash {
     std::size_t operator()(std::u16string_view name) const noexcept {
-        const char16_t* at = name.data();
-        std::size_t left = name.size();
-        std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ left;
-        for (; left >= 4; left -= 4, at += 4) {
-            std::uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
-            hash ^= hash >> 32;
-        }
-        if (left) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, at, left * sizeof(char16_t));
-            hash = (hash ^ word) * 0xc4ceb9fe1a85ec53ULL;
-        }
-        return static_cast<std::size_t>(hash ^ (hash >> 29));
+        return static_cast<std::size_t>(nameHash64(name));
     }
 };
 
@@ -98,15 +84,29 @@ struct NameKeyHash {
 std::string utf8(const UnicodeString& text);
 [[noreturn]] void raise(std::int32_t code, const std::string& text);
 
-// A name shared by every object of a model that uses it: attribute names, type names, variants.
-using SharedName = std::shared_ptr<const UnicodeString>;
+// The names of a model: attribute names, type names and variants, each held once and shared
+// by every object that uses it. A name stays as long as its table: the objects refer to the
+// copies here without owning them.
+class NameTable {
+public:
+    NameTable() = default;
+    NameTable(NameTable&&) noexcept = default;
+    NameTable& operator=(NameTable&&) noexcept = default;
 
-// A node's type name or variant: one shared, never changed copy per model in place of a string
-// of its own in every node. Reads as the text it holds.
+    const UnicodeString& intern(const UnicodeString& name);
+    const UnicodeString& empty() { return intern(UnicodeString()); }
+
+private:
+    // Keyed by views of the held names themselves, which never change.
+    std::unordered_map<std::u16string_view, std::unique_ptr<const UnicodeString>, NameHash> names_;
+};
+
+// A node's type name or variant: the model's shared copy. Reads as the text it holds.
 class SharedText {
 public:
-    SharedText() : text_(none()) {}
-    explicit SharedText(SharedName text) : text_(std::move(text)) {}
+    SharedText() noexcept : text_(&none()) {}
+    explicit SharedText(const UnicodeString& shared) noexcept : text_(&shared) {}
+    explicit SharedText(UnicodeString&&) = delete; // would outlive the text
 
     operator const UnicodeString&() const noexcept { return *text_; }
     const UnicodeString& text() const noexcept { return *text_; }
@@ -116,29 +116,20 @@ public:
     }
 
 private:
-    static const SharedName& none() {
-        static const SharedName empty = std::make_shared<const UnicodeString>();
+    static const UnicodeString& none() noexcept {
+        static const UnicodeString empty;
         return empty;
     }
-    SharedName text_;
+    const UnicodeString* text_;
 };
 
-struct Attribute {
-    AttributeValue value;
-    bool backlink = false; // for a Reference: written with back-link tracking
-};
-
-// The attributes of one stored object, kept sorted by name in one array: objects hold few
-// attributes, so a search of a small array beats a hash table in speed and far more in memory,
-// and the listing and saving order comes for free.
+// The attributes of one stored object in one array ordered by the names' hashes: objects hold
+// few attributes, so a search of a small array of 32-byte entries beats a hash table in speed
+// and far more in memory. Listing and saving go by name (sortedAttributes).
 class AttributeTable {
 public:
-    struct Entry {
-        SharedName name;
-        Attribute attribute;
-    };
-    using iterator = std::vector<Entry>::iterator;
-    using const_iterator = std::vector<Entry>::const_iterator;
+    using iterator = std::vector<StoredAttribute>::iterator;
+    using const_iterator = std::vector<StoredAttribute>::const_iterator;
 
     iterator begin() noexcept { return entries_.begin(); }
     iterator end() noexcept { return entries_.end(); }
@@ -147,48 +138,57 @@ public:
     std::size_t size() const noexcept { return entries_.size(); }
 
     iterator find(const UnicodeString& name) {
-        const auto it = lowerBound(name);
-        return it != entries_.end() && same(*it->name, name) ? it : entries_.end();
+        const std::u16string_view key = NameLess::view(name);
+        return find(key, nameHash(key));
+    }
+    // The same with the name's hash already worked out.
+    iterator find(std::u16string_view key, std::uint32_t hash) {
+        for (auto it = lowerBound(hash); it != entries_.end() && it->hash() == hash; ++it)
+            if (NameLess::view(it->name()) == key)
+                return it;
+        return entries_.end();
     }
     const_iterator find(const UnicodeString& name) const {
         return const_cast<AttributeTable*>(this)->find(name);
     }
     bool contains(const UnicodeString& name) const { return find(name) != end(); }
+    bool contains(const UnicodeString& name, std::uint32_t hash) const {
+        return const_cast<AttributeTable*>(this)->find(NameLess::view(name), hash) != end();
+    }
     // For names known to be there (the reference index names only held attributes).
-    const Attribute& at(const UnicodeString& name) const {
+    const StoredAttribute& at(const UnicodeString& name) const {
         const auto it = find(name);
         if (it == end())
             raise(ErrorCode::InvalidArgument, "No attribute \"" + utf8(name) + "\" is stored");
-        return it->attribute;
+        return *it;
     }
-    Attribute& at(const UnicodeString& name) {
-        return const_cast<Attribute&>(std::as_const(*this).at(name));
+    StoredAttribute& at(const UnicodeString& name) {
+        return const_cast<StoredAttribute&>(std::as_const(*this).at(name));
     }
-    // Adds the attribute unless the name is there; the entry and whether it was added.
-    std::pair<iterator, bool> emplace(SharedName name, Attribute attribute) {
-        const auto it = lowerBound(*name);
-        if (it != entries_.end() && same(*it->name, *name))
-            return {it, false};
-        return {entries_.insert(it, Entry{std::move(name), std::move(attribute)}), true};
+    // Adds the attribute under `name` (the model's shared copy) unless the name is there; the
+    // entry and whether it was added. `value` is left as it was when the name is there.
+    std::pair<iterator, bool> emplace(const UnicodeString& name, AttributeValue&& value,
+                                      bool backlink) {
+        const std::uint32_t hash = nameHash(NameLess::view(name));
+        auto it = lowerBound(hash);
+        for (; it != entries_.end() && it->hash() == hash; ++it)
+            if (NameLess::view(it->name()) == NameLess::view(name))
+                return {it, false};
+        return {entries_.insert(it, StoredAttribute(name, hash, std::move(value), backlink)),
+                true};
     }
     void erase(const_iterator it) { entries_.erase(it); }
     void clear() noexcept { entries_.clear(); }
 
 private:
-    static bool same(const UnicodeString& a, const UnicodeString& b) noexcept {
-        return NameLess::view(a) == NameLess::view(b);
-    }
-    // Files list each object's attributes by name, so loading appends: try the end first.
-    iterator lowerBound(const UnicodeString& name) {
-        if (entries_.empty() || NameLess{}(*entries_.back().name, name))
-            return entries_.end();
-        return std::lower_bound(entries_.begin(), entries_.end(), name,
-                                [](const Entry& entry, const UnicodeString& key) {
-                                    return NameLess{}(*entry.name, key);
+    iterator lowerBound(std::uint32_t hash) {
+        return std::lower_bound(entries_.begin(), entries_.end(), hash,
+                                [](const StoredAttribute& entry, std::uint32_t key) {
+                                    return entry.hash() < key;
                                 });
     }
 
-    std::vector<Entry> entries_;
+    std::vector<StoredAttribute> entries_;
 };
 
 // The children and container members of a node. Most objects have neither, so a node holds
@@ -254,17 +254,12 @@ struct GuidHash {
 };
 
 // The node's attributes in the store's listing order: by name.
-std::vector<const AttributeTable::Entry*> sortedAttributes(const Node& node);
-
-// A copy that shares no array with `value`.
-AttributeValue copyValue(const AttributeValue& value);
-// `value` made to share no array with anyone: an array only this handle holds is kept as it is,
-// a shared one is copied.
-AttributeValue ownedValue(AttributeValue&& value);
+std::vector<const StoredAttribute*> sortedAttributes(const Node& node);
 
 // The whole content of a model as the file reader builds it: nodes in creation order, the root
 // first, linked to each other.
 struct ModelContent {
+    NameTable names; // before the nodes, which refer to it
     std::vector<std::shared_ptr<Node>> nodes;
     std::uint64_t revision = 0;
     std::uint64_t nextId = 1;
@@ -319,7 +314,7 @@ public:
     void rename(Node& node, const UnicodeString& name);
     void reparent(Node& node, Node& newParent);
     void deleteSubtree(Node& node);
-    void setAttribute(Node& node, const UnicodeString& name, AttributeValue value, bool backlink);
+    void setAttribute(Node& node, const UnicodeString& name, AttributeValue&& value, bool backlink);
     void removeAttribute(Node& node, const UnicodeString& name);
     // Appends in place (amortised constant time); false, and nothing changed, when the attribute
     // holds another kind.
@@ -335,11 +330,10 @@ public:
     referrersOf(const GUIDDATA& target) const;
 
     // The model's shared copy of a name.
-    SharedName internName(const UnicodeString& name);
+    const UnicodeString& internName(const UnicodeString& name) { return names_.intern(name); }
 
 private:
-    void indexReference(const Node& node, const UnicodeString& name, const AttributeValue& value,
-                        bool add);
+    void indexReference(const Node& node, const StoredAttribute& attribute, bool add);
     void changed() noexcept { ++revision_; }
     void requireName(const Node& node, const UnicodeString& name) const;
 
@@ -351,14 +345,13 @@ private:
     std::uint64_t revision_ = 0;
     std::uint64_t nextId_ = 1;
     std::uint64_t nextPosition_ = 1;
+    NameTable names_; // before the nodes, which refer to it
     std::map<std::uint64_t, std::shared_ptr<Node>> nodes_;
     std::unordered_map<GUIDDATA, Node*, GuidHash> byGuid_;
     std::unordered_map<GUIDDATA, std::set<std::pair<std::uint64_t, UnicodeString>>, GuidHash>
         referrers_;
     Node* root_ = nullptr;
     ProgressCallback progress_;
-    // Keyed by views of the shared names themselves, which never change.
-    std::unordered_map<std::u16string_view, SharedName, NameHash> names_;
 };
 
 // The stored object handed out to clients. One handle per stored object lives at a time, so

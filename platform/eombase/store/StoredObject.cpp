@@ -59,7 +59,7 @@ bool queryMatches(const Node& node, const ContainerQuery& query) {
         if (it == node.attributes.end())
             return false;
         if (i < query.attributeValues.size() &&
-            !queryValueMatches(it->attribute.value, query.attributeValues[i]))
+            !queryValueMatches(it->view(), query.attributeValues[i]))
             return false;
     }
     return true;
@@ -270,7 +270,7 @@ AttributeValue StoredObjectHandle::getAttributeValue(const UnicodeString& name) 
     std::lock_guard lock(model_->mutex());
     const Node& node = liveNode();
     const auto it = node.attributes.find(name);
-    return it == node.attributes.end() ? AttributeValue() : copyValue(it->attribute.value);
+    return it == node.attributes.end() ? AttributeValue() : it->copy();
 }
 
 void StoredObjectHandle::setAttributeValue(const UnicodeString& name, AttributeValue value) {
@@ -290,7 +290,7 @@ OLVSequence<AttributeEntry> StoredObjectHandle::listAttributes() {
     std::lock_guard lock(model_->mutex());
     OLVSequence<AttributeEntry> all;
     for (const auto* entry : sortedAttributes(liveNode()))
-        all.push_back(AttributeEntry{*entry->name, copyValue(entry->attribute.value)});
+        all.push_back(AttributeEntry{entry->name(), entry->copy()});
     return all;
 }
 
@@ -404,8 +404,8 @@ OLVResult_24_8 StoredObjectHandle::getMeshes(IMeshSequence& meshes) {
     if (node.kind == StoredObjectKind::Geometry) {
         const UnicodeString prefix(geometryMeshPrefix);
         for (const auto* entry : sortedAttributes(node))
-            if (entry->name->startsWith(prefix))
-                if (const auto* reference = std::get_if<ObjectReference>(&entry->attribute.value))
+            if (entry->name().startsWith(prefix))
+                if (const auto* reference = entry->get<ObjectReference>())
                     if (Node* mesh = model_->findNode(reference->target))
                         found.push_back(mesh);
     } else if (const auto* referrers = model_->referrersOf(node.guid)) {
@@ -436,11 +436,11 @@ OLVResult_24_8 StoredObjectHandle::addMesh(const OLVSmartPointer<IMeshInterface>
     Node& meshNode = sameModelNode(stored, "mesh");
     const UnicodeString prefix(geometryMeshPrefix);
     std::size_t count = 0;
-    for (const auto& [name, attribute] : geometry.attributes) {
-        if (!name->startsWith(prefix))
+    for (const auto& attribute : geometry.attributes) {
+        if (!attribute.name().startsWith(prefix))
             continue;
         ++count;
-        if (const auto* reference = std::get_if<ObjectReference>(&attribute.value);
+        if (const auto* reference = attribute.get<ObjectReference>();
             reference && reference->target == meshNode.guid)
             return {};
     }
@@ -457,7 +457,7 @@ StoredObjectHandle::getOwnerObject(OLVSmartPointer<IPersistentObjectInterface>& 
     OLVSmartPointer<IPersistentObjectInterface> found;
     const auto it = node.attributes.find(UnicodeString(meshOwnerAttribute));
     if (it != node.attributes.end())
-        if (const auto* reference = std::get_if<ObjectReference>(&it->attribute.value))
+        if (const auto* reference = it->get<ObjectReference>())
             if (Node* ownerNode = model_->findNode(reference->target))
                 found = model_->handleOf(*ownerNode);
     owner = std::move(found);
@@ -486,7 +486,7 @@ OLVResult_24_8 StoredObjectHandle::getNodeIDs(ArrayPtr1<std::int64_t>& nodeIds) 
     ArrayPtr1<std::int64_t> ids;
     const auto it = node.attributes.find(UnicodeString(meshNodeIdsAttribute));
     if (it != node.attributes.end())
-        if (const auto* any = std::get_if<OLVAny_24_8>(&it->attribute.value);
+        if (const auto* any = it->get<OLVAny_24_8>();
             any && any->holds<OLVSequence<std::int64_t>>()) {
             const auto& values = any->get<OLVSequence<std::int64_t>>();
             ids = ArrayPtr1<std::int64_t>(values.size());

@@ -44,35 +44,24 @@ std::size_t GuidHash::operator()(const GUIDDATA& guid) const noexcept {
     return std::hash<std::uint64_t>{}(head ^ (tail * 0x9e3779b97f4a7c15ULL));
 }
 
-AttributeValue copyValue(const AttributeValue& value) {
-    return std::visit(
-        [](const auto& v) -> AttributeValue {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (requires { v.copy(); })
-                return v.copy();
-            else
-                return T(v);
-        },
-        value);
-}
-
-std::vector<const AttributeTable::Entry*> sortedAttributes(const Node& node) {
-    std::vector<const AttributeTable::Entry*> sorted;
+std::vector<const StoredAttribute*> sortedAttributes(const Node& node) {
+    std::vector<const StoredAttribute*> sorted;
     sorted.reserve(node.attributes.size());
     for (const auto& entry : node.attributes)
         sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](const StoredAttribute* a, const StoredAttribute* b) {
+        return NameLess{}(a->name(), b->name());
+    });
     return sorted;
 }
 
-AttributeValue ownedValue(AttributeValue&& value) {
-    return std::visit(
-        [](auto& v) -> AttributeValue {
-            if constexpr (requires { v.copy(); })
-                return v.referenceCount() == 1 ? std::move(v) : v.copy();
-            else
-                return std::move(v);
-        },
-        value);
+const UnicodeString& NameTable::intern(const UnicodeString& name) {
+    if (const auto it = names_.find(NameLess::view(name)); it != names_.end())
+        return *it->second;
+    auto held = std::make_unique<const UnicodeString>(name);
+    const UnicodeString& shared = *held;
+    names_.emplace(NameLess::view(shared), std::move(held));
+    return shared;
 }
 
 bool attachChild(Node& parent, Node& child) {
