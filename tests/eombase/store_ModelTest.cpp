@@ -175,6 +175,108 @@ TEST_F(StoreModel, DeletingRemovesTheSubtreeAndEmptiesReferencesToIt) {
     expectEOMError([&] { child->getObjectName(name); }, {"no longer in its model"});
 }
 
+// A long walk of creations, deletions, renames and moves under two parents, checked at every
+// step against a plain list of what should be where: the lookups by name and by GUID, the
+// children in creation order, and, after a save, the same from the reopened file.
+TEST_F(StoreModel, LookupsAndChildOrderHoldThroughALongWalkOfChanges) {
+    TempDir dir;
+    auto fileModel = k.store.createModel(dir.file("walk.olvm"));
+    StoredObject parents[] = {fileModel->getRootObject(),
+                              ModelStore::createStoredObject(fileModel->getRootObject(), u(u"T.Folder"),
+                                                             u(u"Folder"), StoredObjectKind::Dynamic)};
+    struct Expected {
+        StoredObject object;
+        int parent;
+        std::string name; // empty: unnamed
+    };
+    std::vector<Expected> live;
+    std::vector<StoredObject> deleted;
+    std::uint32_t state = 12345;
+    const auto next = [&](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    int counter = 0;
+    const auto check = [&](const OLVSmartPointer<IEOMModelInterface>& m, const StoredObject (&under)[2]) {
+        for (int p = 0; p < 2; ++p) {
+            std::vector<GUIDDATA> expectedOrder;
+            for (const auto& e : live)
+                if (e.parent == p)
+                    expectedOrder.push_back(e.object->guid());
+            if (p == 0)
+                expectedOrder.insert(expectedOrder.begin(), under[1]->guid()); // the folder
+            std::vector<GUIDDATA> order;
+            for (const auto& child : under[p]->children())
+                order.push_back(child->guid());
+            ASSERT_EQ(order, expectedOrder) << "children of parent " << p;
+        }
+        for (const auto& e : live) {
+            const auto found = m->findObjectByGUID(e.object->guid());
+            ASSERT_TRUE(found);
+            if (!e.name.empty()) {
+                ASSERT_EQ(StoreAccess::findChild(under[e.parent], u(u"T.Part"), UnicodeString::fromUTF8(e.name)),
+                          found);
+            }
+        }
+        for (const auto& gone : deleted)
+            ASSERT_FALSE(m->findObjectByGUID(gone->guid()));
+        ASSERT_EQ(m->getAllObjects().size(), live.size() + 2);
+    };
+
+    for (int step = 0; step < 3000; ++step) {
+        const std::uint32_t action = live.empty() ? 0 : next(10);
+        if (action < 5) {
+            const int p = static_cast<int>(next(2));
+            const std::string name = next(4) == 0 ? "" : "n" + std::to_string(counter++);
+            live.push_back({ModelStore::createStoredObject(parents[p], u(u"T.Part"), UnicodeString::fromUTF8(name),
+                                                           StoredObjectKind::Dynamic),
+                            p, name});
+        } else if (action < 7) {
+            const std::size_t victim = next(static_cast<std::uint32_t>(live.size()));
+            live[victim].object->deleteObject();
+            deleted.push_back(live[victim].object);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(victim));
+        } else if (action < 9) {
+            auto& e = live[next(static_cast<std::uint32_t>(live.size()))];
+            e.name = "r" + std::to_string(counter++);
+            e.object->setName(UnicodeString::fromUTF8(e.name));
+        } else {
+            auto& e = live[next(static_cast<std::uint32_t>(live.size()))];
+            e.parent = 1 - e.parent;
+            e.object->setParent(parents[e.parent]);
+            // A moved object takes its place among the new parent's children by creation.
+            std::stable_sort(live.begin(), live.end(), [](const Expected& a, const Expected& b) {
+                return StoreAccess::internalId(a.object) < StoreAccess::internalId(b.object);
+            });
+        }
+        if (step % 100 == 0) {
+            ASSERT_NO_FATAL_FAILURE(check(fileModel, parents));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(check(fileModel, parents));
+    // Most of what is left goes too, one object at a time.
+    for (std::size_t i = live.size(); i-- > 0;)
+        if (i % 5 != 0) {
+            live[i].object->deleteObject();
+            deleted.push_back(live[i].object);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    ASSERT_NO_FATAL_FAILURE(check(fileModel, parents));
+
+    fileModel->save();
+    const std::string path = dir.file("walk.olvm");
+    std::vector<GUIDDATA> guids;
+    for (const auto& e : live)
+        guids.push_back(e.object->guid());
+    k.store.closeModel(fileModel);
+    auto reopened = k.store.openModel(path);
+    const StoredObject reopenedParents[] = {reopened->getRootObject(),
+                                            StoreAccess::findChild(reopened->getRootObject(), u(u"T.Folder"), u(u"Folder"))};
+    for (std::size_t i = 0; i < live.size(); ++i)
+        live[i].object = reopened->findObjectByGUID(guids[i]);
+    ASSERT_NO_FATAL_FAILURE(check(reopened, reopenedParents));
+}
+
 TEST_F(StoreModel, ValuesAreCopiedInAndOut) {
     auto object = make(root, u"T.Part", u"P");
     ArrayPtr1<double> mine{1.0, 2.0};

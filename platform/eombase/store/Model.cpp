@@ -9,6 +9,14 @@ namespace {
 
 constexpr char16_t modelRootTypeName[] = u"Simulation.Model";
 
+// The first node of `nodes` (in creation order) whose creation number is not below `id`.
+auto lowerBoundById(const std::vector<std::shared_ptr<Node>>& nodes, std::uint64_t id) {
+    return std::lower_bound(nodes.begin(), nodes.end(), id,
+                            [](const std::shared_ptr<Node>& node, std::uint64_t key) {
+                                return node->id < key;
+                            });
+}
+
 } // namespace
 
 Model::Model(std::string path) : instanceId_(nextInstanceId()), path_(std::move(path)) {
@@ -18,23 +26,19 @@ Model::Model(std::string path) : instanceId_(nextInstanceId()), path_(std::move(
     root->typeName = SharedText(internName(UnicodeString(modelRootTypeName)));
     root->kind = StoredObjectKind::ModelRoot;
     root_ = root.get();
-    byGuid_.emplace(root->guid, root_);
-    nodes_.emplace(root->id, std::move(root));
+    byGuid_.insert(*root_);
+    nodes_.push_back(std::move(root));
 }
 
 Model::Model(std::string path, ModelContent content)
     : instanceId_(nextInstanceId()), path_(std::move(path)), revision_(content.revision),
       nextId_(content.nextId), nextPosition_(content.nextPosition),
-      names_(std::move(content.names)) {
-    root_ = content.nodes.front().get();
-    byGuid_.reserve(content.nodes.size());
-    for (auto& node : content.nodes) {
-        byGuid_.emplace(node->guid, node.get());
+      names_(std::move(content.names)), nodes_(std::move(content.nodes)),
+      byGuid_(std::move(content.byGuid)) {
+    root_ = nodes_.front().get();
+    for (const auto& node : nodes_)
         for (const auto& attribute : node->attributes)
             indexReference(*node, attribute, true);
-        const std::uint64_t id = node->id;
-        nodes_.emplace(id, std::move(node));
-    }
 }
 
 Model::~Model() = default;
@@ -114,9 +118,10 @@ PersistenceFW::CAEData::DynamicPersistentObjectSequence Model::getAllObjects() {
     std::lock_guard lock(mutex_);
     requireOpen();
     PersistenceFW::CAEData::DynamicPersistentObjectSequence all;
-    all.reserve(nodes_.size());
-    for (const auto& entry : nodes_)
-        all.push_back(handleOf(*entry.second));
+    all.reserve(nodeCount());
+    for (const auto& node : nodes_)
+        if (node->alive)
+            all.push_back(handleOf(node));
     return all;
 }
 
@@ -143,21 +148,23 @@ void Model::requireOpen() const {
 void Model::close() {
     // The nodes and wrappers go after the lock is given up: releasing them may run code of
     // their owners.
-    std::map<std::uint64_t, std::shared_ptr<Node>> nodes;
+    std::vector<std::shared_ptr<Node>> nodes;
     std::vector<OLVSmartPointer<OLVIWeakReferenceInterface>> wrappers;
     {
         std::lock_guard lock(mutex_);
         if (!open_)
             return;
         open_ = false;
-        for (const auto& [id, node] : nodes_) {
+        for (const auto& node : nodes_) {
             node->alive = false;
             node->parent = nullptr;
+            node->previousSibling = node->nextSibling = nullptr;
             node->container = nullptr;
             node->lists.reset();
             wrappers.push_back(std::move(node->liveWrapper));
         }
         nodes.swap(nodes_);
+        deletedNodes_ = 0;
         byGuid_.clear();
         referrers_.clear();
         root_ = nullptr;
@@ -168,19 +175,27 @@ void Model::close() {
 StoredObject Model::handleOf(Node& node) {
     if (node.handle)
         return StoredObject(node.handle);
-    auto* handle = new StoredObjectHandle(*this, nodes_.at(node.id));
-    node.handle = handle;
+    const auto it = lowerBoundById(nodes_, node.id);
+    if (it == nodes_.end() || it->get() != &node)
+        raise(ErrorCode::NotInModel, describe(node) + " is not an object of this model");
+    return handleOf(*it);
+}
+
+StoredObject Model::handleOf(const std::shared_ptr<Node>& node) {
+    if (node->handle)
+        return StoredObject(node->handle);
+    auto* handle = new StoredObjectHandle(*this, node);
+    node->handle = handle;
     return StoredObject(handle);
 }
 
 Node* Model::findNode(const GUIDDATA& guid) const {
-    const auto it = byGuid_.find(guid);
-    return it == byGuid_.end() ? nullptr : it->second;
+    return byGuid_.find(guid);
 }
 
 Node* Model::findNode(std::uint64_t id) const {
-    const auto it = nodes_.find(id);
-    return it == nodes_.end() ? nullptr : it->second.get();
+    const auto it = lowerBoundById(nodes_, id);
+    return it != nodes_.end() && (*it)->id == id && (*it)->alive ? it->get() : nullptr;
 }
 
 Node& Model::createNode(Node& parent, const StoreAccess::NewObject& request) {
@@ -192,14 +207,14 @@ Node& Model::createNode(Node& parent, const StoreAccess::NewObject& request) {
     if (request.typeName.isEmpty())
         raise(ErrorCode::InvalidArgument,
               "A stored object needs a type name (under " + describe(parent) + ")");
-    if (!request.name.isEmpty() && parent.members().named.count({request.typeName, request.name}))
+    if (!request.name.isEmpty() && parent.members().named.contains({request.typeName, request.name}))
         raise(ErrorCode::NameTaken, "An object of type \"" + utf8(request.typeName) + "\" named \"" +
                                         utf8(request.name) + "\" already exists under " +
                                         describe(parent));
     auto node = std::make_shared<Node>();
     do
         node->guid = PersistenceFW::CAEData::newGuid();
-    while (byGuid_.count(node->guid));
+    while (byGuid_.contains(node->guid));
     node->id = nextId_++;
     node->typeName = SharedText(internName(request.typeName));
     node->kind = request.kind;
@@ -207,9 +222,15 @@ Node& Model::createNode(Node& parent, const StoreAccess::NewObject& request) {
     node->variant = SharedText(internName(request.variant));
     node->name = request.name;
     Node& created = *node;
-    nodes_.emplace(created.id, std::move(node));
-    byGuid_.emplace(created.guid, &created);
-    attachChild(parent, created);
+    nodes_.push_back(std::move(node));
+    try {
+        byGuid_.insert(created);
+        attachChild(parent, created);
+    } catch (...) {
+        byGuid_.erase(created);
+        nodes_.pop_back();
+        throw;
+    }
     changed();
     return created;
 }
@@ -218,7 +239,7 @@ void Model::rename(Node& node, const UnicodeString& name) {
     if (node.name == name)
         return;
     Node* parent = node.parent;
-    if (parent && !name.isEmpty() && parent->members().named.count({node.typeName, name}))
+    if (parent && !name.isEmpty() && parent->members().named.contains({node.typeName, name}))
         raise(ErrorCode::NameTaken, "An object of type \"" + utf8(node.typeName) + "\" named \"" +
                                         utf8(name) + "\" already exists under " +
                                         describe(*parent));
@@ -243,7 +264,7 @@ void Model::reparent(Node& node, Node& newParent) {
                                                   ": it would contain itself");
     if (node.parent == &newParent)
         return;
-    if (!node.name.isEmpty() && newParent.members().named.count({node.typeName, node.name}))
+    if (!node.name.isEmpty() && newParent.members().named.contains({node.typeName, node.name}))
         raise(ErrorCode::NameTaken, "An object of type \"" + utf8(node.typeName) + "\" named \"" +
                                         utf8(node.name) + "\" already exists under " +
                                         describe(newParent));
@@ -257,8 +278,8 @@ void Model::deleteSubtree(Node& top) {
         raise(ErrorCode::InvalidArgument, "The root object of a model cannot be deleted");
     std::vector<Node*> doomed{&top};
     for (std::size_t i = 0; i < doomed.size(); ++i)
-        for (const auto& entry : doomed[i]->members().children)
-            doomed.push_back(entry.second);
+        for (Node* child : doomed[i]->children())
+            doomed.push_back(child);
 
     detachChild(top);
     for (Node* node : doomed) {
@@ -286,10 +307,18 @@ void Model::deleteSubtree(Node& top) {
         referrers_.erase(incoming);
     }
     for (Node* node : doomed) {
-        byGuid_.erase(node->guid);
-        nodes_.erase(node->id);
+        byGuid_.erase(*node);
+        node->attributes.clear(); // unreachable now; its handle only answers that it is gone
     }
+    deletedNodes_ += doomed.size();
     changed();
+    if (deletedNodes_ * 2 > nodes_.size())
+        sweepDeletedNodes();
+}
+
+void Model::sweepDeletedNodes() {
+    std::erase_if(nodes_, [](const std::shared_ptr<Node>& node) { return !node->alive; });
+    deletedNodes_ = 0;
 }
 
 void Model::setAttribute(Node& node, const UnicodeString& name, AttributeValue&& value,

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
 
 namespace OLV::EOM::Store {
 namespace {
@@ -324,11 +324,13 @@ void writeContent(Connection& db, Model& model,
                            "INSERT INTO containment(container, member, position) VALUES(?, ?, ?)");
 
     Header header{};
-    const std::uint64_t total = model.nodes().size();
+    const std::uint64_t total = model.nodeCount();
     std::uint64_t done = 0;
-    for (const auto& [id, nodePointer] : model.nodes()) {
+    for (const auto& nodePointer : model.nodes()) {
         const Node& node = *nodePointer;
-        const auto objectId = static_cast<std::int64_t>(id);
+        if (!node.alive)
+            continue;
+        const auto objectId = static_cast<std::int64_t>(node.id);
         insertObject.bind(1, objectId);
         insertObject.bindText(2, guidToString(node.guid));
         if (node.parent)
@@ -434,15 +436,23 @@ private:
             db_, "SELECT id, guid, parent, kind, type_name, name, type_group, variant FROM objects "
                  "ORDER BY id");
         std::vector<std::uint64_t> parents;
-        std::unordered_set<GUIDDATA, GuidHash> guids;
+        if (header_[ObjectCount] > 0) {
+            const auto expected = static_cast<std::size_t>(
+                std::min<std::int64_t>(header_[ObjectCount], maxReservedObjects));
+            content_.nodes.reserve(expected);
+            content_.byGuid.reserve(expected);
+            parents.reserve(expected);
+        }
         while (rows.step()) {
             auto node = std::make_shared<Node>();
             const std::int64_t id = rows.integer(0, "an object id");
-            if (id <= 0 || static_cast<std::uint64_t>(id) >= content_.nextId)
-                db_.damaged("object id " + std::to_string(id) + " is out of range");
+            if (id <= 0 || static_cast<std::uint64_t>(id) >= content_.nextId ||
+                (!content_.nodes.empty() &&
+                 static_cast<std::uint64_t>(id) <= content_.nodes.back()->id))
+                db_.damaged("object id " + std::to_string(id) + " is out of range or repeated");
             node->id = static_cast<std::uint64_t>(id);
             node->guid = rows.guid(1, "an object GUID");
-            if (node->guid.isNull() || !guids.insert(node->guid).second)
+            if (node->guid.isNull() || !content_.byGuid.insert(*node))
                 db_.damaged("object " + std::to_string(id) + " has a null or repeated GUID");
             parents.push_back(rows.type(2) == SQLITE_NULL
                                   ? 0
@@ -461,7 +471,6 @@ private:
                             std::to_string(group));
             node->typeGroup = static_cast<std::int32_t>(group);
             node->variant = SharedText(sharedName(rows, 7, "a variant"));
-            byId_.emplace(node->id, node.get());
             content_.nodes.push_back(std::move(node));
         }
         expectCount(ObjectCount, content_.nodes.size(), "objects");
@@ -483,8 +492,8 @@ private:
             const Node* node = pending.back();
             pending.pop_back();
             ++reached;
-            for (const auto& entry : node->members().children)
-                pending.push_back(entry.second);
+            for (const Node* child : node->children())
+                pending.push_back(child);
         }
         if (reached != content_.nodes.size())
             db_.damaged("some objects are not below the root object");
@@ -587,12 +596,25 @@ private:
         return name;
     }
 
-    Node* find(std::uint64_t id, const char* role) const {
-        const auto it = byId_.find(id);
-        if (it == byId_.end())
+    // The rows of the other tables come object by object in creation order, as they were
+    // saved: the search starts where the last one ended.
+    Node* find(std::uint64_t id, const char* role) {
+        const auto& nodes = content_.nodes;
+        if (lastFound_ < nodes.size() && nodes[lastFound_]->id != id) {
+            if (lastFound_ + 1 < nodes.size() && nodes[lastFound_ + 1]->id == id)
+                ++lastFound_;
+            else
+                lastFound_ = static_cast<std::size_t>(
+                    std::lower_bound(nodes.begin(), nodes.end(), id,
+                                     [](const std::shared_ptr<Node>& node, std::uint64_t key) {
+                                         return node->id < key;
+                                     }) -
+                    nodes.begin());
+        }
+        if (lastFound_ >= nodes.size() || nodes[lastFound_]->id != id)
             db_.damaged(std::string("a ") + role + " names the missing object " +
                         std::to_string(id));
-        return it->second;
+        return nodes[lastFound_].get();
     }
 
     void addAttribute(Node& node, const UnicodeString& name, AttributeValue value, bool backlink) {
@@ -609,7 +631,9 @@ private:
     Connection& db_;
     Header header_{};
     ModelContent content_;
-    std::unordered_map<std::uint64_t, Node*> byId_;
+    std::size_t lastFound_ = 0;
+    // What the header's object count may reserve ahead: a damaged count cannot claim more.
+    static constexpr std::int64_t maxReservedObjects = 1 << 24;
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept {
@@ -652,7 +676,7 @@ void write(FileAction action, Model& model, const IEOMModelInterface::ProgressCa
     writeContent(db, model, progress);
     transaction.commit();
     if (progress)
-        progress(model.nodes().size(), model.nodes().size());
+        progress(model.nodeCount(), model.nodeCount());
 }
 
 } // namespace

@@ -217,13 +217,12 @@ StoredObject findChild(const StoredObject& parent, const UnicodeString& typeName
     std::lock_guard lock(handle.owner().mutex());
     const Node& node = handle.liveNode();
     if (!name.isEmpty()) {
-        const auto it = node.members().named.find({typeName, name});
-        return it == node.members().named.end() ? StoredObject()
-                                                : handle.owner().handleOf(*it->second);
+        Node* child = node.members().named.find({typeName, name});
+        return child ? handle.owner().handleOf(*child) : StoredObject();
     }
-    for (const auto& entry : node.members().children)
-        if (entry.second->name.isEmpty() && entry.second->typeName == typeName)
-            return handle.owner().handleOf(*entry.second);
+    for (Node* child : node.children())
+        if (child->name.isEmpty() && child->typeName == typeName)
+            return handle.owner().handleOf(*child);
     return {};
 }
 

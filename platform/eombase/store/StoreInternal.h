@@ -8,6 +8,7 @@
 #include "olv/eom/ObjectInterfaces.h"
 #include "olv/eom/StoreAccess.h"
 #include "olv/kernel/ServiceInterfaces.h"
+#include "NodeSet.h"
 #include "StoredAttribute.h"
 
 #include <algorithm>
@@ -62,9 +63,7 @@ struct NameHash {
     }
 };
 
-// A child's (type, name) as views of the child's own strings rather than copies of them: a
-// node changes neither while it is linked under a parent, so the views live as long as the
-// entry does.
+// A child's (type, name) as views of the strings asked for or of the child's own.
 struct NameKey {
     NameKey(const UnicodeString& typeName, const UnicodeString& objectName) noexcept
         : type(NameLess::view(typeName)), name(NameLess::view(objectName)) {}
@@ -73,12 +72,25 @@ struct NameKey {
     bool operator==(const NameKey&) const noexcept = default;
 };
 
-// Not noexcept on purpose: the table then keeps each entry's hash, which costs no memory at
-// this entry size and spares rehashing every name as the table grows.
-struct NameKeyHash {
-    std::size_t operator()(const NameKey& key) const {
+struct GuidHash {
+    std::size_t operator()(const GUIDDATA& guid) const noexcept;
+};
+
+// The keys of the node sets: a node's GUID in its model, a named child's (type, name) under its
+// parent. Defined below Node.
+struct ByGuid {
+    using Key = GUIDDATA;
+    static const GUIDDATA& keyOf(const Node& node) noexcept;
+    static std::size_t hash(const GUIDDATA& guid) noexcept { return GuidHash{}(guid); }
+    static bool matches(const Node& node, const GUIDDATA& guid) noexcept;
+};
+struct ByTypeAndName {
+    using Key = NameKey;
+    static NameKey keyOf(const Node& node) noexcept;
+    static std::size_t hash(const NameKey& key) noexcept {
         return NameHash{}(key.type) * 31 + NameHash{}(key.name);
     }
+    static bool matches(const Node& node, const NameKey& key) noexcept;
 };
 
 std::string utf8(const UnicodeString& text);
@@ -192,10 +204,12 @@ private:
 };
 
 // The children and container members of a node. Most objects have neither, so a node holds
-// these only once it gains one.
+// these only once it gains one. The children are a list through the children themselves, in
+// creation order.
 struct NodeMembers {
-    std::map<std::uint64_t, Node*> children;               // by creation number
-    std::unordered_map<NameKey, Node*, NameKeyHash> named; // children by (type, name)
+    Node* firstChild = nullptr;
+    Node* lastChild = nullptr;
+    NodeSet<ByTypeAndName> named;             // the children that have a name
     std::map<std::uint64_t, Node*> contained; // members by the position they were added at
 
     static const NodeMembers& none() {
@@ -215,6 +229,8 @@ struct Node {
     UnicodeString name;
 
     Node* parent = nullptr;
+    Node* previousSibling = nullptr; // the parent's children, by creation number
+    Node* nextSibling = nullptr;
     Node* container = nullptr;
     std::uint64_t containerPosition = 0;
 
@@ -232,7 +248,41 @@ struct Node {
             lists = std::make_unique<NodeMembers>();
         return *lists;
     }
+
+    // The children in creation order, for range-for.
+    class ChildIterator {
+    public:
+        explicit ChildIterator(Node* at) noexcept : at_(at) {}
+        Node* operator*() const noexcept { return at_; }
+        ChildIterator& operator++() noexcept {
+            at_ = at_->nextSibling;
+            return *this;
+        }
+        bool operator!=(const ChildIterator& other) const noexcept { return at_ != other.at_; }
+
+    private:
+        Node* at_;
+    };
+    struct ChildRange {
+        Node* first;
+        ChildIterator begin() const noexcept { return ChildIterator(first); }
+        ChildIterator end() const noexcept { return ChildIterator(nullptr); }
+    };
+    ChildRange children() const noexcept { return {lists ? lists->firstChild : nullptr}; }
 };
+
+inline const GUIDDATA& ByGuid::keyOf(const Node& node) noexcept {
+    return node.guid;
+}
+inline bool ByGuid::matches(const Node& node, const GUIDDATA& guid) noexcept {
+    return node.guid == guid;
+}
+inline NameKey ByTypeAndName::keyOf(const Node& node) noexcept {
+    return {node.typeName, node.name};
+}
+inline bool ByTypeAndName::matches(const Node& node, const NameKey& key) noexcept {
+    return keyOf(node) == key;
+}
 
 // Links a child under a parent; false (and nothing changed) when its non-empty name is taken
 // there for its type.
@@ -249,10 +299,6 @@ void checkFault(const char* operation);
 inline void checkFault(const char*) {}
 #endif
 
-struct GuidHash {
-    std::size_t operator()(const GUIDDATA& guid) const noexcept;
-};
-
 // The node's attributes in the store's listing order: by name.
 std::vector<const StoredAttribute*> sortedAttributes(const Node& node);
 
@@ -261,6 +307,7 @@ std::vector<const StoredAttribute*> sortedAttributes(const Node& node);
 struct ModelContent {
     NameTable names; // before the nodes, which refer to it
     std::vector<std::shared_ptr<Node>> nodes;
+    NodeSet<ByGuid> byGuid;
     std::uint64_t revision = 0;
     std::uint64_t nextId = 1;
     std::uint64_t nextPosition = 1;
@@ -302,10 +349,14 @@ public:
 
     // The operations below expect the caller to hold mutex().
     StoredObject handleOf(Node& node);
+    StoredObject handleOf(const std::shared_ptr<Node>& node);
     Node& root() noexcept { return *root_; }
     Node* findNode(const GUIDDATA& guid) const;
     Node* findNode(std::uint64_t id) const;
-    const std::map<std::uint64_t, std::shared_ptr<Node>>& nodes() const noexcept { return nodes_; }
+    // Every node in creation order, deleted ones among them (not alive) until they are swept out.
+    const std::vector<std::shared_ptr<Node>>& nodes() const noexcept { return nodes_; }
+    // The number of nodes alive.
+    std::size_t nodeCount() const noexcept { return nodes_.size() - deletedNodes_; }
     std::uint64_t revision() const noexcept { return revision_; }
     std::uint64_t nextId() const noexcept { return nextId_; }
     std::uint64_t nextPosition() const noexcept { return nextPosition_; }
@@ -335,6 +386,7 @@ public:
 private:
     void indexReference(const Node& node, const StoredAttribute& attribute, bool add);
     void changed() noexcept { ++revision_; }
+    void sweepDeletedNodes();
     void requireName(const Node& node, const UnicodeString& name) const;
 
     std::atomic<std::int32_t> references_{0};
@@ -346,8 +398,11 @@ private:
     std::uint64_t nextId_ = 1;
     std::uint64_t nextPosition_ = 1;
     NameTable names_; // before the nodes, which refer to it
-    std::map<std::uint64_t, std::shared_ptr<Node>> nodes_;
-    std::unordered_map<GUIDDATA, Node*, GuidHash> byGuid_;
+    // In creation order; deleted nodes stay until they are half of all, then one sweep takes
+    // them out, so that deleting one object costs no copy of the whole list.
+    std::vector<std::shared_ptr<Node>> nodes_;
+    std::size_t deletedNodes_ = 0;
+    NodeSet<ByGuid> byGuid_;
     std::unordered_map<GUIDDATA, std::set<std::pair<std::uint64_t, UnicodeString>>, GuidHash>
         referrers_;
     Node* root_ = nullptr;

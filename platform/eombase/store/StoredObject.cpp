@@ -242,8 +242,8 @@ DynamicPersistentObjectSequence StoredObjectHandle::children() {
     checkFault("children");
     std::lock_guard lock(model_->mutex());
     DynamicPersistentObjectSequence all;
-    for (const auto& entry : liveNode().members().children)
-        all.push_back(model_->handleOf(*entry.second));
+    for (Node* child : liveNode().children())
+        all.push_back(model_->handleOf(*child));
     return all;
 }
 

@@ -41,7 +41,9 @@ std::size_t GuidHash::operator()(const GUIDDATA& guid) const noexcept {
         tail = tail << 8 | byte;
     const std::uint64_t head =
         std::uint64_t{guid.data1} << 32 | std::uint64_t{guid.data2} << 16 | guid.data3;
-    return std::hash<std::uint64_t>{}(head ^ (tail * 0x9e3779b97f4a7c15ULL));
+    std::uint64_t hash = head ^ (tail * 0x9e3779b97f4a7c15ULL);
+    hash = (hash ^ (hash >> 32)) * 0xd6e8feb86659fd93ULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 std::vector<const StoredAttribute*> sortedAttributes(const Node& node) {
@@ -65,20 +67,34 @@ const UnicodeString& NameTable::intern(const UnicodeString& name) {
 }
 
 bool attachChild(Node& parent, Node& child) {
-    if (!child.name.isEmpty() &&
-        !parent.ownMembers().named.try_emplace({child.typeName, child.name}, &child).second)
+    NodeMembers& members = parent.ownMembers();
+    if (!child.name.isEmpty() && !members.named.insert(child))
         return false;
-    parent.ownMembers().children.emplace(child.id, &child);
+    // The children stay in creation order: a new child goes last, a moved one to its place.
+    Node* before = members.lastChild;
+    while (before && before->id > child.id)
+        before = before->previousSibling;
+    Node* after = before ? before->nextSibling : members.firstChild;
+    child.previousSibling = before;
+    child.nextSibling = after;
+    (before ? before->nextSibling : members.firstChild) = &child;
+    (after ? after->previousSibling : members.lastChild) = &child;
     child.parent = &parent;
     return true;
 }
 
 void detachChild(Node& child) {
-    if (Node* parent = std::exchange(child.parent, nullptr)) {
-        parent->ownMembers().children.erase(child.id);
-        if (!child.name.isEmpty())
-            parent->ownMembers().named.erase({child.typeName, child.name});
-    }
+    Node* parent = std::exchange(child.parent, nullptr);
+    if (!parent)
+        return;
+    NodeMembers& members = parent->ownMembers();
+    (child.previousSibling ? child.previousSibling->nextSibling : members.firstChild) =
+        child.nextSibling;
+    (child.nextSibling ? child.nextSibling->previousSibling : members.lastChild) =
+        child.previousSibling;
+    child.previousSibling = child.nextSibling = nullptr;
+    if (!child.name.isEmpty())
+        members.named.erase(child);
 }
 
 } // namespace Store
