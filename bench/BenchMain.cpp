@@ -1,9 +1,11 @@
 // olvbench: runs every benchmark beside its baseline and prints one table: benchmark, our time,
 // baseline time, ratio, target.
 //
-//   olvbench                 the full set
+//   olvbench                 the full set, each pair run three times; the table takes the best
+//                            run of each side, the figure least disturbed by a busy machine
 //   olvbench --quick         every benchmark once with small sizes (CI keeps them working)
 //   olvbench --json FILE     also writes the raw figures of Google Benchmark as JSON
+// Other arguments go to Google Benchmark (--benchmark_filter=..., --benchmark_repetitions=N).
 #include "BenchTable.h"
 #include "BenchWorld.h"
 
@@ -45,13 +47,17 @@ public:
                 failed = true;
                 continue;
             }
+            if (run.run_type != Run::RT_Iteration)
+                continue; // the mean, median and spread of repetitions
             std::string full = run.run_name.function_name;
             const auto slash = full.rfind('/');
             if (slash == std::string::npos)
                 continue;
             if (Pair* p = findPair(full.substr(0, slash))) {
                 const double ns = run.GetAdjustedRealTime();
-                (full.substr(slash + 1) == "ours" ? p->ours : p->baseline) = ns;
+                double& best = full.substr(slash + 1) == "ours" ? p->ours : p->baseline;
+                if (best < 0 || ns < best)
+                    best = ns;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -98,8 +104,11 @@ int main(int argc, char** argv) {
         return rc;
     }
     bool quick = false;
+    bool repetitionsGiven = false;
     std::vector<std::string> args{argv[0]};
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0)
+            repetitionsGiven = true;
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
             args.push_back("--benchmark_min_time=0.01");
@@ -110,6 +119,8 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
         }
     }
+    if (!quick && !repetitionsGiven)
+        args.push_back("--benchmark_repetitions=3");
     std::vector<char*> cargs;
     for (auto& a : args)
         cargs.push_back(a.data());

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <variant>
@@ -20,13 +21,30 @@ namespace {
 constexpr int columnLength = 16;
 long tableCount = 100000;
 
-std::string scratchFile(const std::string& name) {
-    static const std::string folder = [] {
+// A folder of this run's own for the model files, removed with them when the program ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
         char pattern[] = "/tmp/olvbench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return folder + "/" + name;
+        if (!mkdtemp(pattern))
+            throw std::runtime_error("benchmark set-up: cannot make a scratch folder");
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string scratchFile(const std::string& name) {
+    static const ScratchFolder folder;
+    return folder.file(name);
 }
 
 ArrayPtr1<double> column(long table, int which) {

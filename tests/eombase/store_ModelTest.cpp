@@ -90,6 +90,30 @@ TEST_F(StoreModel, ObjectNameIsTheNameOrTheGuidText) {
     EXPECT_TRUE(guidFromString(nameOf(unnamed)) == unnamed->guid());
 }
 
+TEST(StoreGuid, TextFormRoundTripsAndBadTextsAreRefused) {
+    for (int i = 0; i < 200; ++i) {
+        const GUIDDATA guid = newGuid();
+        char expected[39];
+        std::snprintf(expected, sizeof expected,
+                      "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", guid.data1, guid.data2,
+                      guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3],
+                      guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
+        ASSERT_EQ(guidToString(guid), expected);
+        ASSERT_TRUE(guidFromString(expected) == guid);
+    }
+    const GUIDDATA known = *guidFromString("{0123abcd-4567-89ef-aBcD-0123456789AF}");
+    EXPECT_EQ(guidToString(known), "{0123abcd-4567-89ef-abcd-0123456789af}");
+    EXPECT_TRUE(guidFromString("0123abcd-4567-89ef-abcd-0123456789af") == known); // no braces
+    for (const char* bad : {"", "{}", "{0123abcd-4567-89ef-abcd-0123456789a}",
+                            "{0123abcd-4567-89ef-abcd-0123456789afa}",
+                            "{0123abcd-4567-89ef-abcd+0123456789af}",
+                            "{0123abcd-4567-89ef-abcd-0123456789ag}",
+                            "{g123abcd-4567-89ef-abcd-0123456789af}",
+                            "{0123abcd-4567-89ef-ab d-0123456789af}",
+                            "(0123abcd-4567-89ef-abcd-0123456789af)"})
+        EXPECT_FALSE(guidFromString(bad)) << bad;
+}
+
 TEST_F(StoreModel, ContainerQueriesAndRemoval) {
     auto folder = make(root, u"T.Folder", u"F", StoredObjectKind::GenericContainer);
     auto contents = narrowTo<IGenericContainerInterface>(folder);

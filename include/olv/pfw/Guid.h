@@ -7,12 +7,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace OLV::PersistenceFW::CAEData {
 
 OLV_API GUIDDATA newGuid();
 OLV_API std::string guidToString(const GUIDDATA& guid);
 // The GUID of a text in the form above (braces optional, either case), or nothing.
-OLV_API std::optional<GUIDDATA> guidFromString(const std::string& text);
+OLV_API std::optional<GUIDDATA> guidFromString(std::string_view text);
 
 } // namespace OLV::PersistenceFW::CAEData

@@ -202,54 +202,68 @@ public:
             bindBlob(index, Codec::utf16le(name));
     }
 
-    int type(int column) const { return sqlite3_column_type(statement_.get(), column); }
+    // The readers take each column's value once and read it through the value calls, which
+    // cost a fraction of a column call each: opening a model reads millions of columns.
+    int type(int column) const { return sqlite3_value_type(value(column)); }
     std::int64_t integer(int column, const char* what) const {
-        if (type(column) != SQLITE_INTEGER)
+        sqlite3_value* v = value(column);
+        if (sqlite3_value_type(v) != SQLITE_INTEGER)
             db_.damaged(std::string(what) + " is not an integer");
-        return sqlite3_column_int64(statement_.get(), column);
+        return sqlite3_value_int64(v);
     }
     std::string text(int column, const char* what) const {
         return std::string(textView(column, what));
     }
     // The text in SQLite's own buffer, valid until the next step.
     std::string_view textView(int column, const char* what) const {
-        if (type(column) != SQLITE_TEXT)
-            db_.damaged(std::string(what) + " is not a text");
-        const auto* data =
-            reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
-        return {data, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column))};
+        return textOf(value(column), what);
     }
     // The bytes of a BLOB column (null data for NULL); any other type is damage.
     std::pair<const unsigned char*, std::size_t> blob(int column, const char* what) const {
-        if (type(column) == SQLITE_NULL)
-            return {nullptr, 0};
-        if (type(column) != SQLITE_BLOB)
-            db_.damaged(std::string(what) + " is not a BLOB");
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column));
-        static const unsigned char none = 0;
-        const void* data = sqlite3_column_blob(statement_.get(), column);
-        return {size ? static_cast<const unsigned char*>(data) : &none, size};
+        return blobOf(value(column), what);
     }
     UnicodeString name(int column, const char* what) const {
-        if (type(column) == SQLITE_TEXT) {
-            const std::string_view utf8 = textView(column, what);
+        sqlite3_value* v = value(column);
+        if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            const std::string_view utf8 = textOf(v, what);
             return UnicodeString::fromUTF8(
                 icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
         }
-        const auto [data, size] = blob(column, what);
+        const auto [data, size] = blobOf(v, what);
         std::optional<UnicodeString> name = data ? Codec::fromUtf16le(data, size) : std::nullopt;
         if (!name)
             db_.damaged(std::string(what) + " is not a text");
         return *name;
     }
     GUIDDATA guid(int column, const char* what) const {
-        const auto guid = guidFromString(text(column, what));
+        const auto guid = guidFromString(textView(column, what));
         if (!guid)
             db_.damaged(std::string(what) + " is not a GUID");
         return *guid;
     }
 
 private:
+    sqlite3_value* value(int column) const {
+        return sqlite3_column_value(statement_.get(), column);
+    }
+    std::string_view textOf(sqlite3_value* v, const char* what) const {
+        if (sqlite3_value_type(v) != SQLITE_TEXT)
+            db_.damaged(std::string(what) + " is not a text");
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return {data, static_cast<std::size_t>(sqlite3_value_bytes(v))};
+    }
+    std::pair<const unsigned char*, std::size_t> blobOf(sqlite3_value* v, const char* what) const {
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_NULL)
+            return {nullptr, 0};
+        if (type != SQLITE_BLOB)
+            db_.damaged(std::string(what) + " is not a BLOB");
+        static const unsigned char none = 0;
+        const void* data = sqlite3_value_blob(v);
+        const auto size = static_cast<std::size_t>(sqlite3_value_bytes(v));
+        return {size ? static_cast<const unsigned char*>(data) : &none, size};
+    }
+
     void check(int rc) const {
         if (rc != SQLITE_OK)
             db_.fail(rc);
@@ -477,12 +491,23 @@ private:
         if (content_.nodes.empty() || parents.front() != 0 ||
             content_.nodes.front()->kind != StoredObjectKind::ModelRoot)
             db_.damaged("the model has no root object first");
+        // Each parent's index of named children is made the size it will have at once.
+        std::vector<std::size_t> parentIndex(content_.nodes.size());
+        std::vector<std::uint32_t> namedChildren(content_.nodes.size());
+        for (std::size_t i = 1; i < content_.nodes.size(); ++i) {
+            parentIndex[i] = indexOf(parents[i], "parent");
+            if (!content_.nodes[i]->name.isEmpty())
+                ++namedChildren[parentIndex[i]];
+        }
+        for (std::size_t i = 0; i < content_.nodes.size(); ++i)
+            if (namedChildren[i] > 1)
+                content_.nodes[i]->ownMembers().named.reserve(namedChildren[i]);
         for (std::size_t i = 1; i < content_.nodes.size(); ++i) {
             Node& node = *content_.nodes[i];
-            Node* parent = find(parents[i], "parent");
-            if (node.kind == StoredObjectKind::ModelRoot || parent == &node)
+            Node& parent = *content_.nodes[parentIndex[i]];
+            if (node.kind == StoredObjectKind::ModelRoot || &parent == &node)
                 db_.damaged("object " + std::to_string(node.id) + " is a second root");
-            if (!attachChild(*parent, node))
+            if (!attachChild(parent, node))
                 db_.damaged("two objects " + describe(node) + " under one parent");
         }
         // Every object must hang below the root: a parent cycle would leave some out.
@@ -499,12 +524,26 @@ private:
             db_.damaged("some objects are not below the root object");
     }
 
+    // An object's rows come one after the other: they are gathered and handed to the object
+    // at once, so that its table is allocated once and at its size.
     void readAttributes() {
         Statement rows(db_, "SELECT object, name, kind, value FROM attributes");
         std::size_t count = 0;
+        Node* gathering = nullptr;
+        std::vector<StoredAttribute> gathered;
+        const auto handOver = [&] {
+            if (gathering && !gathering->attributes.adopt(gathered))
+                db_.damaged("an attribute name of " + describe(*gathering) + " is repeated");
+            gathered.clear();
+        };
         while (rows.step()) {
             Node* node = find(static_cast<std::uint64_t>(rows.integer(0, "an attribute's object")),
                               "attribute");
+            if (node != gathering) {
+                handOver();
+                // Rows of an object that come apart again go in one by one.
+                gathering = node->attributes.size() == 0 ? node : nullptr;
+            }
             const UnicodeString& name = sharedName(rows, 1, "an attribute name");
             const std::int64_t kind = rows.integer(2, "an attribute kind");
             const auto [data, size] = rows.blob(3, "an attribute value");
@@ -516,9 +555,16 @@ private:
             if (!value)
                 db_.damaged("the attribute \"" + utf8(name) + "\" of " + describe(*node) +
                             " has no valid value");
-            addAttribute(*node, name, std::move(*value), false);
+            if (gathering) {
+                if (name.isEmpty())
+                    db_.damaged("an attribute name of " + describe(*node) + " is empty");
+                gathered.emplace_back(name, nameHash(NameLess::view(name)), std::move(*value), false);
+            } else {
+                addAttribute(*node, name, std::move(*value), false);
+            }
             ++count;
         }
+        handOver();
         expectCount(AttributeCount, count, "attributes");
     }
 
@@ -584,21 +630,39 @@ private:
 
     // Type, variant and attribute names repeat on nearly every row: each distinct one is
     // converted once and held once, shared by every object that uses it.
+    // The few names of the last rows are compared first: rows repeat them in turn.
     const UnicodeString& sharedName(const Statement& rows, int column, const char* what) {
         if (rows.type(column) != SQLITE_TEXT)
             return content_.names.intern(rows.name(column, what));
         const std::string_view utf8 = rows.textView(column, what);
-        if (const auto it = converted_.find(utf8); it != converted_.end())
-            return *it->second;
-        const UnicodeString& name = content_.names.intern(rows.name(column, what));
-        if (converted_.size() < maxConverted)
-            converted_.emplace(std::string(utf8), &name);
-        return name;
+        // Starting after the last one found: names that take turns are found at once.
+        for (std::size_t i = 1; i <= recent_.size(); ++i) {
+            const std::size_t at = (lastRecent_ + i) % recent_.size();
+            if (recent_[at].name && recent_[at].text == utf8) {
+                lastRecent_ = at;
+                return *recent_[at].name;
+            }
+        }
+        const UnicodeString* name;
+        if (const auto it = converted_.find(utf8); it != converted_.end()) {
+            name = it->second;
+        } else {
+            name = &content_.names.intern(rows.name(column, what));
+            if (converted_.size() < maxConverted)
+                converted_.emplace(std::string(utf8), name);
+        }
+        lastRecent_ = nextRecent_++ % recent_.size();
+        recent_[lastRecent_].text.assign(utf8);
+        recent_[lastRecent_].name = name;
+        return *name;
     }
 
     // The rows of the other tables come object by object in creation order, as they were
     // saved: the search starts where the last one ended.
     Node* find(std::uint64_t id, const char* role) {
+        return content_.nodes[indexOf(id, role)].get();
+    }
+    std::size_t indexOf(std::uint64_t id, const char* role) {
         const auto& nodes = content_.nodes;
         if (lastFound_ < nodes.size() && nodes[lastFound_]->id != id) {
             if (lastFound_ + 1 < nodes.size() && nodes[lastFound_ + 1]->id == id)
@@ -614,7 +678,7 @@ private:
         if (lastFound_ >= nodes.size() || nodes[lastFound_]->id != id)
             db_.damaged(std::string("a ") + role + " names the missing object " +
                         std::to_string(id));
-        return nodes[lastFound_].get();
+        return lastFound_;
     }
 
     void addAttribute(Node& node, const UnicodeString& name, AttributeValue value, bool backlink) {
@@ -643,6 +707,13 @@ private:
     // The UTF-8 texts already converted, bounded: a file of ever new names still converts each.
     static constexpr std::size_t maxConverted = 4096;
     std::unordered_map<std::string, const UnicodeString*, TextHash, std::equal_to<>> converted_;
+    struct Recent {
+        std::string text;
+        const UnicodeString* name = nullptr;
+    };
+    std::array<Recent, 8> recent_;
+    std::size_t nextRecent_ = 0;
+    std::size_t lastRecent_ = 0;
 };
 
 // Removes a file this program has just created unless told to keep it.

@@ -26,25 +26,18 @@ public:
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
 
-    Node* find(const Key& key) const noexcept {
-        if (size_ == 0)
-            return nullptr;
-        for (std::size_t i = Policy::hash(key) & mask();; i = (i + 1) & mask()) {
-            Node* at = slots_[i];
-            if (!at || Policy::matches(*at, key))
-                return at;
-        }
-    }
+    Node* find(const Key& key) const noexcept { return find(key, Policy::hash(key)); }
     bool contains(const Key& key) const noexcept { return find(key) != nullptr; }
 
     // Adds the node unless one with its key is there: false, and nothing changed, then.
     bool insert(Node& node) {
         const Key key = Policy::keyOf(node);
-        if (find(key))
+        const std::size_t hash = Policy::hash(key);
+        if (find(key, hash))
             return false;
         if ((size_ + 1) * 4 > capacity_ * 3)
             rehash(capacity_ ? capacity_ * 2 : 8);
-        place(node, Policy::hash(key));
+        place(node, hash);
         ++size_;
         return true;
     }
@@ -90,6 +83,16 @@ public:
 
 private:
     std::size_t mask() const noexcept { return capacity_ - 1; }
+
+    Node* find(const Key& key, std::size_t hash) const noexcept {
+        if (size_ == 0)
+            return nullptr;
+        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+            Node* at = slots_[i];
+            if (!at || Policy::matches(*at, key))
+                return at;
+        }
+    }
 
     void place(Node& node, std::size_t hash) noexcept {
         std::size_t i = hash & mask();

@@ -192,6 +192,33 @@ public:
     void erase(const_iterator it) { entries_.erase(it); }
     void clear() noexcept { entries_.clear(); }
 
+    // Makes an empty table hold `entries`, in an array of just their number; false, and
+    // nothing taken, when two of them have one name.
+    bool adopt(std::vector<StoredAttribute>& entries) {
+        // The order is found on positions and the entries then moved once, into place.
+        std::uint32_t order[16];
+        std::vector<std::uint32_t> longOrder;
+        std::uint32_t* const sorted =
+            entries.size() <= std::size(order) ? order : (longOrder.resize(entries.size()), longOrder.data());
+        for (std::uint32_t i = 0; i < entries.size(); ++i)
+            sorted[i] = i;
+        std::sort(sorted, sorted + entries.size(), [&](std::uint32_t a, std::uint32_t b) {
+            const StoredAttribute& x = entries[a];
+            const StoredAttribute& y = entries[b];
+            return x.hash() != y.hash() ? x.hash() < y.hash() : NameLess{}(x.name(), y.name());
+        });
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            const StoredAttribute& x = entries[sorted[i - 1]];
+            const StoredAttribute& y = entries[sorted[i]];
+            if (x.hash() == y.hash() && NameLess::view(x.name()) == NameLess::view(y.name()))
+                return false;
+        }
+        entries_.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries_.push_back(std::move(entries[sorted[i]]));
+        return true;
+    }
+
 private:
     iterator lowerBound(std::uint32_t hash) {
         return std::lower_bound(entries_.begin(), entries_.end(), hash,
