@@ -57,6 +57,9 @@ void writeModel(const std::string& path, int objects) {
     model->save();
 }
 
+// Objects enough for writeModel's file to have its attribute rows read aside.
+constexpr int largeModel = 9000;
+
 std::string randomBytes(std::size_t count) {
     std::mt19937 generator(12345);
     std::string bytes(count, '\0');
@@ -119,6 +122,27 @@ const BadFile badFiles[] = {
          RawDatabase(p).exec("DROP TABLE flags");
      },
      "damaged"},
+    // Large enough for the attribute rows to be read on a thread of their own: the same
+    // faults still give the exact cause.
+    {"large: value of the wrong size",
+     [](const std::string& p) {
+         writeModel(p, largeModel);
+         RawDatabase(p).exec("UPDATE attributes SET value = x'0102' WHERE rowid = 7001");
+     },
+     "has no valid value"},
+    {"large: row missing",
+     [](const std::string& p) {
+         writeModel(p, largeModel);
+         RawDatabase(p).exec("DELETE FROM attributes WHERE rowid = 9000");
+     },
+     "17999 attributes where its header says 18000"},
+    {"large: repeated attribute",
+     [](const std::string& p) {
+         writeModel(p, largeModel);
+         RawDatabase(p).exec("INSERT INTO attributes SELECT * FROM attributes WHERE rowid = 501;"
+                             "UPDATE model_header SET value = value + 1 WHERE key = 'attribute_count'");
+     },
+     "repeated"},
     {"parent cycle",
      [](const std::string& p) {
          writeModel(p, 3);
@@ -144,6 +168,37 @@ TEST(StoreFileErrors, UnusableFilesAreNamedAndLeftAsTheyWere) {
     KernelStore k;
     expectEOMError([&] { k.store.openModel(dir.file("missing.olvm")); },
                    {"missing.olvm", "does not exist"});
+}
+
+// A large model's attributes come back as saved, also when one object's rows lie apart in
+// the file (as another program may leave them) and are read in line instead.
+TEST(StoreLargeFiles, AttributesReadAsideComeBackAsSaved) {
+    for (const bool rowsApart : {false, true}) {
+        SCOPED_TRACE(rowsApart ? "rows apart" : "rows in order");
+        TempDir dir;
+        const std::string path = dir.file("large.olvm");
+        writeModel(path, largeModel);
+        if (rowsApart)
+            RawDatabase(path).exec(
+                "INSERT INTO attributes SELECT * FROM attributes WHERE rowid = 11;"
+                "DELETE FROM attributes WHERE rowid = 11");
+        KernelStore k;
+        auto model = k.store.openModel(path);
+        auto folder = StoreAccess::findChild(model->getRootObject(), u(u"T.Folder"), u(u"F"));
+        ASSERT_TRUE(folder);
+        for (int i = 0; i < largeModel; ++i) {
+            auto o = StoreAccess::findChild(folder, u(u"T.Part"),
+                                            UnicodeString::fromUTF8(std::to_string(i)));
+            ASSERT_TRUE(o) << i;
+            ASSERT_EQ(std::get<std::int32_t>(o->getAttributeValue(u(u"Index"))), i);
+            ASSERT_EQ(std::get<UnicodeString>(o->getAttributeValue(u(u"Text"))),
+                      u(u"some text to fill the pages of the file"));
+            ASSERT_EQ(std::get<ObjectReference>(o->getAttributeValue(u(u"Up"))),
+                      (ObjectReference{folder->guid(), 1}));
+            ASSERT_TRUE(o->checkAttributeFlag(3));
+            ASSERT_EQ(o->listAttributes().size(), 3u);
+        }
+    }
 }
 
 TEST(StoreFileErrors, LockedFileCannotBeOpenedOrSaved) {

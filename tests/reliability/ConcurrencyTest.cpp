@@ -1,6 +1,8 @@
 // Eight threads at once on one kernel: version facts, first-use caches, shared ties and a model
 // each. Built with -DOLV_SANITIZE=thread this suite is the ThreadSanitizer run; everywhere it
 // checks that the answers agree and that every object made is destroyed once.
+#include "olv/eom/ModelStore.h"
+#include "olv/eom/StoreAccess.h"
 #include "olv/eom/core/CoreVocabulary.h"
 #include "olv/eom/core/ModelServiceInterface.h"
 #include "olv/kernel/Kernel.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -261,6 +264,48 @@ TEST_F(ConcurrencyTest, EveryObjectIsDestroyedOnceAcrossKernels) {
         kernel->shutdown();
         kernel.emplace();
     }
+}
+
+// A large model's attribute rows are read on a thread of their own while its objects are
+// read: two such models opened at once, on two threads, come back exactly.
+TEST_F(ConcurrencyTest, LargeModelsOpenOnTwoThreadsAtOnce) {
+    constexpr int models = 2;
+    constexpr int objects = 9000; // two attributes each: enough to be read aside
+    ModelStore& store = ModelStore::forKernel(*kernel);
+    std::vector<std::string> paths;
+    for (int m = 0; m < models; ++m) {
+        paths.push_back(folder.file("large" + std::to_string(m) + ".olvm"));
+        auto model = store.createModel(paths.back());
+        const auto root = model->getRootObject();
+        for (int i = 0; i < objects; ++i) {
+            auto o = ModelStore::createStoredObject(root, UnicodeString(u"T.Part"),
+                                                    UnicodeString::fromUTF8(std::to_string(i)),
+                                                    PersistenceFW::CAEData::StoredObjectKind::Dynamic);
+            o->setAttributeValue(UnicodeString(u"Index"), std::int32_t{i + m});
+            o->setAttributeValue(UnicodeString(u"Values"), ArrayPtr1<double>{1.0 * i, 2.0 * m});
+        }
+        model->save();
+        store.closeModel(model);
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int m = 0; m < models; ++m)
+        readers.emplace_back([&, m] {
+            auto model = store.openModel(paths[static_cast<std::size_t>(m)]);
+            const auto root = model->getRootObject();
+            for (int i = 0; i < objects; ++i) {
+                auto o = StoreAccess::findChild(root, UnicodeString(u"T.Part"),
+                                                UnicodeString::fromUTF8(std::to_string(i)));
+                const auto values = std::get<ArrayPtr1<double>>(o->getAttributeValue(UnicodeString(u"Values")));
+                if (std::get<std::int32_t>(o->getAttributeValue(UnicodeString(u"Index"))) != i + m ||
+                    values.size() != 2 || values[0] != 1.0 * i || values[1] != 2.0 * m)
+                    ++wrong;
+            }
+            store.closeModel(model);
+        });
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace

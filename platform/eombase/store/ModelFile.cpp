@@ -9,6 +9,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <optional>
+#include <system_error>
 #include <limits>
 #include <memory>
 #include <sqlite3.h>
@@ -91,9 +94,12 @@ struct FinalizeStatement {
 
 class Connection {
 public:
-    Connection(FileAction action, std::string path, int flags)
-        : action_(action), path_(std::move(path)) {
-        checkFault("open file");
+    // `faultPoints` false: the connection of a reader on another thread, whose calls are not
+    // counted, so that injected faults stay reproducible.
+    Connection(FileAction action, std::string path, int flags, bool faultPoints = true)
+        : action_(action), path_(std::move(path)), faultPoints_(faultPoints) {
+        if (faultPoints_)
+            checkFault("open file");
         sqlite3* raw = nullptr;
         // A connection lives in one call on one thread, so SQLite's own locking is pure cost.
         const int rc = sqlite3_open_v2(path_.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -104,6 +110,8 @@ public:
     }
 
     sqlite3* get() const noexcept { return db_.get(); }
+    const std::string& path() const noexcept { return path_; }
+    bool faultPoints() const noexcept { return faultPoints_; }
 
     [[noreturn]] void fail(const std::string& cause) const { fileError(action_, path_, cause); }
     [[noreturn]] void damaged(const std::string& why) const { fail("it is damaged (" + why + ")"); }
@@ -140,7 +148,8 @@ public:
     }
 
     void exec(const char* sql) {
-        checkFault("file statement");
+        if (faultPoints_)
+            checkFault("file statement");
         const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             fail(rc);
@@ -149,6 +158,7 @@ public:
 private:
     FileAction action_;
     std::string path_;
+    bool faultPoints_;
     std::unique_ptr<sqlite3, CloseDatabase> db_;
 };
 
@@ -165,7 +175,8 @@ public:
 
     // True while it gives a row.
     bool step() {
-        checkFault("file statement");
+        if (db_.faultPoints())
+            checkFault("file statement");
         const int rc = sqlite3_step(statement_.get());
         if (rc == SQLITE_ROW)
             return true;
@@ -410,6 +421,177 @@ void writeContent(Connection& db, Model& model,
     }
 }
 
+Header readHeaderRows(Connection& db) {
+    Statement rows(db, "SELECT key, value FROM model_header");
+    Header header{};
+    std::array<bool, HeaderKeyCount> seen{};
+    while (rows.step()) {
+        const std::string key = rows.text(0, "a header key");
+        for (std::size_t k = 0; k < HeaderKeyCount; ++k)
+            if (key == headerKeys[k]) {
+                header[k] = rows.integer(1, "a header value");
+                seen[k] = true;
+            }
+    }
+    for (std::size_t k = 0; k < HeaderKeyCount; ++k)
+        if (!seen[k] || header[k] < 0)
+            db.damaged(std::string("the header has no valid ") + headerKeys[k]);
+    return header;
+}
+
+// Type, variant and attribute names repeat on nearly every row: each distinct one is
+// converted once and held once, shared by every object that uses it.
+class NameReader {
+public:
+    explicit NameReader(NameTable& names) : names_(names) {}
+
+    // The few names of the last rows are compared first: rows repeat them in turn.
+    const UnicodeString& read(const Statement& rows, int column, const char* what) {
+        if (rows.type(column) != SQLITE_TEXT)
+            return names_.intern(rows.name(column, what));
+        const std::string_view utf8 = rows.textView(column, what);
+        // Starting after the last one found: names that take turns are found at once.
+        for (std::size_t i = 1; i <= recent_.size(); ++i) {
+            const std::size_t at = (lastRecent_ + i) % recent_.size();
+            if (recent_[at].name && recent_[at].text == utf8) {
+                lastRecent_ = at;
+                return *recent_[at].name;
+            }
+        }
+        const UnicodeString* name;
+        if (const auto it = converted_.find(utf8); it != converted_.end()) {
+            name = it->second;
+        } else {
+            name = &names_.intern(rows.name(column, what));
+            if (converted_.size() < maxConverted)
+                converted_.emplace(std::string(utf8), name);
+        }
+        lastRecent_ = nextRecent_++ % recent_.size();
+        recent_[lastRecent_].text.assign(utf8);
+        recent_[lastRecent_].name = name;
+        return *name;
+    }
+
+private:
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    struct Recent {
+        std::string text;
+        const UnicodeString* name = nullptr;
+    };
+
+    NameTable& names_;
+    // The UTF-8 texts already converted, bounded: a file of ever new names still converts each.
+    static constexpr std::size_t maxConverted = 4096;
+    std::unordered_map<std::string, const UnicodeString*, TextHash, std::equal_to<>> converted_;
+    std::array<Recent, 8> recent_;
+    std::size_t nextRecent_ = 0;
+    std::size_t lastRecent_ = 0;
+};
+
+// An attribute row's value, or none when its kind or bytes are not valid.
+std::optional<AttributeValue> attributeValue(const Statement& rows) {
+    const std::int64_t kind = rows.integer(2, "an attribute kind");
+    const auto [data, size] = rows.blob(3, "an attribute value");
+    if (kind > static_cast<std::int64_t>(AttributeKind::None) &&
+        kind <= static_cast<std::int64_t>(AttributeKind::Any) &&
+        kind != static_cast<std::int64_t>(AttributeKind::Reference))
+        return Codec::decode(static_cast<AttributeKind>(kind), data, size);
+    return std::nullopt;
+}
+
+// The attribute rows of a large model, the most of its rows, are read on a thread and
+// connection of their own while the objects and flags are read. The reader aside gives up on
+// anything unusual (a damaged row, an object's rows apart, a header that differs, a lock),
+// and the table is then read in line by ContentReader, which says exactly what is wrong.
+constexpr std::int64_t rowsWorthReadingAside = 16384;
+
+struct AttributeGroup {
+    std::uint64_t object;
+    AttributeTable table;
+};
+struct AttributesReadAside {
+    NameTable names; // before the groups, which refer to it
+    std::vector<AttributeGroup> groups; // by object, each object once
+};
+
+// A read-only connection to `path` in the state `expected` describes; its calls are not fault
+// points, and its failures reach the caller as exceptions to give up on.
+class ConnectionAside {
+public:
+    ConnectionAside(const std::string& path, const Header& expected)
+        : db_(FileAction::Open, path, SQLITE_OPEN_READONLY, false), transaction_(db_, "BEGIN") {
+        if (readHeaderRows(db_) != expected)
+            db_.fail("it changed while it was read");
+    }
+    Connection& get() noexcept { return db_; }
+
+private:
+    Connection db_;
+    Transaction transaction_;
+};
+
+std::optional<AttributesReadAside> readAttributesAside(const std::string& path, Header expected) {
+    try {
+        ConnectionAside db(path, expected);
+        Statement rows(db.get(), "SELECT object, name, kind, value FROM attributes");
+        AttributesReadAside read;
+        NameReader names(read.names);
+        std::vector<StoredAttribute> gathered;
+        std::uint64_t gathering = 0;
+        std::int64_t count = 0;
+        const auto handOver = [&] {
+            if (gathered.empty())
+                return true;
+            AttributeGroup group{gathering, {}};
+            if (!group.table.adopt(gathered))
+                return false;
+            read.groups.push_back(std::move(group));
+            gathered.clear();
+            return true;
+        };
+        while (rows.step()) {
+            const std::int64_t object = rows.integer(0, "an attribute's object");
+            if (object <= 0 || static_cast<std::uint64_t>(object) < gathering)
+                return std::nullopt;
+            if (static_cast<std::uint64_t>(object) != gathering) {
+                if (!handOver())
+                    return std::nullopt;
+                gathering = static_cast<std::uint64_t>(object);
+            }
+            const UnicodeString& name = names.read(rows, 1, "an attribute name");
+            std::optional<AttributeValue> value = attributeValue(rows);
+            if (name.isEmpty() || !value)
+                return std::nullopt;
+            gathered.emplace_back(name, nameHash(NameLess::view(name)), std::move(*value), false);
+            ++count;
+        }
+        if (!handOver() || count != expected[AttributeCount])
+            return std::nullopt;
+        return read;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Starts `read` on a thread of its own when the table is large enough to gain from it.
+template <class Result>
+std::future<std::optional<Result>> startAside(std::optional<Result> (*read)(const std::string&, Header),
+                                              const Connection& db, const Header& header,
+                                              HeaderKey rows) {
+    if (header[rows] < rowsWorthReadingAside)
+        return {};
+    try {
+        return std::async(std::launch::async, read, db.path(), header);
+    } catch (const std::system_error&) {
+        return {}; // no thread to be had: the table is read in line
+    }
+}
+
 // Reads the rows into linked nodes, checking everything a model file promises.
 class ContentReader {
 public:
@@ -417,10 +599,12 @@ public:
 
     ModelContent read() {
         readHeader();
+        auto attributes = startAside(&readAttributesAside, db_, header_, AttributeCount);
         readObjects();
-        readAttributes();
-        readReferences();
         readFlags();
+        if (!attributes.valid() || !adoptAttributes(attributes.get()))
+            readAttributes();
+        readReferences();
         readContainment();
         content_.revision = static_cast<std::uint64_t>(header_[Revision]);
         return std::move(content_);
@@ -428,19 +612,7 @@ public:
 
 private:
     void readHeader() {
-        Statement rows(db_, "SELECT key, value FROM model_header");
-        std::array<bool, HeaderKeyCount> seen{};
-        while (rows.step()) {
-            const std::string key = rows.text(0, "a header key");
-            for (std::size_t k = 0; k < HeaderKeyCount; ++k)
-                if (key == headerKeys[k]) {
-                    header_[k] = rows.integer(1, "a header value");
-                    seen[k] = true;
-                }
-        }
-        for (std::size_t k = 0; k < HeaderKeyCount; ++k)
-            if (!seen[k] || header_[k] < 0)
-                db_.damaged(std::string("the header has no valid ") + headerKeys[k]);
+        header_ = readHeaderRows(db_);
         content_.nextId = static_cast<std::uint64_t>(header_[NextId]);
         content_.nextPosition = static_cast<std::uint64_t>(header_[NextPosition]);
     }
@@ -545,13 +717,7 @@ private:
                 gathering = node->attributes.size() == 0 ? node : nullptr;
             }
             const UnicodeString& name = sharedName(rows, 1, "an attribute name");
-            const std::int64_t kind = rows.integer(2, "an attribute kind");
-            const auto [data, size] = rows.blob(3, "an attribute value");
-            std::optional<AttributeValue> value;
-            if (kind > static_cast<std::int64_t>(AttributeKind::None) &&
-                kind <= static_cast<std::int64_t>(AttributeKind::Any) &&
-                kind != static_cast<std::int64_t>(AttributeKind::Reference))
-                value = Codec::decode(static_cast<AttributeKind>(kind), data, size);
+            std::optional<AttributeValue> value = attributeValue(rows);
             if (!value)
                 db_.damaged("the attribute \"" + utf8(name) + "\" of " + describe(*node) +
                             " has no valid value");
@@ -628,41 +794,45 @@ private:
         expectCount(ContainmentCount, count, "memberships");
     }
 
-    // Type, variant and attribute names repeat on nearly every row: each distinct one is
-    // converted once and held once, shared by every object that uses it.
-    // The few names of the last rows are compared first: rows repeat them in turn.
     const UnicodeString& sharedName(const Statement& rows, int column, const char* what) {
-        if (rows.type(column) != SQLITE_TEXT)
-            return content_.names.intern(rows.name(column, what));
-        const std::string_view utf8 = rows.textView(column, what);
-        // Starting after the last one found: names that take turns are found at once.
-        for (std::size_t i = 1; i <= recent_.size(); ++i) {
-            const std::size_t at = (lastRecent_ + i) % recent_.size();
-            if (recent_[at].name && recent_[at].text == utf8) {
-                lastRecent_ = at;
-                return *recent_[at].name;
-            }
-        }
-        const UnicodeString* name;
-        if (const auto it = converted_.find(utf8); it != converted_.end()) {
-            name = it->second;
-        } else {
-            name = &content_.names.intern(rows.name(column, what));
-            if (converted_.size() < maxConverted)
-                converted_.emplace(std::string(utf8), name);
-        }
-        lastRecent_ = nextRecent_++ % recent_.size();
-        recent_[lastRecent_].text.assign(utf8);
-        recent_[lastRecent_].name = name;
-        return *name;
+        return names_.read(rows, column, what);
     }
 
-    // The rows of the other tables come object by object in creation order, as they were
-    // saved: the search starts where the last one ended.
+    // What a reader aside found goes in whole or not at all: false when some object it names
+    // is missing or already has attributes, and then nothing changed.
+    bool adoptAttributes(std::optional<AttributesReadAside> read) {
+        if (!read)
+            return false;
+        std::vector<Node*> targets;
+        targets.reserve(read->groups.size());
+        for (const auto& group : read->groups) {
+            Node* node = lookup(group.object);
+            if (!node || node->attributes.size() != 0)
+                return false;
+            targets.push_back(node);
+        }
+        content_.names.absorb(std::move(read->names));
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            targets[i]->attributes = std::move(read->groups[i].table);
+        return true;
+    }
+
     Node* find(std::uint64_t id, const char* role) {
         return content_.nodes[indexOf(id, role)].get();
     }
+    Node* lookup(std::uint64_t id) {
+        const std::size_t at = position(id);
+        return at < content_.nodes.size() ? content_.nodes[at].get() : nullptr;
+    }
     std::size_t indexOf(std::uint64_t id, const char* role) {
+        const std::size_t at = position(id);
+        if (at >= content_.nodes.size())
+            db_.damaged(std::string("a ") + role + " names the missing object " +
+                        std::to_string(id));
+        return at;
+    }
+    // The position of the object with this id, or the number of objects when there is none.
+    std::size_t position(std::uint64_t id) {
         const auto& nodes = content_.nodes;
         if (lastFound_ < nodes.size() && nodes[lastFound_]->id != id) {
             if (lastFound_ + 1 < nodes.size() && nodes[lastFound_ + 1]->id == id)
@@ -676,8 +846,7 @@ private:
                     nodes.begin());
         }
         if (lastFound_ >= nodes.size() || nodes[lastFound_]->id != id)
-            db_.damaged(std::string("a ") + role + " names the missing object " +
-                        std::to_string(id));
+            return nodes.size();
         return lastFound_;
     }
 
@@ -698,22 +867,7 @@ private:
     std::size_t lastFound_ = 0;
     // What the header's object count may reserve ahead: a damaged count cannot claim more.
     static constexpr std::int64_t maxReservedObjects = 1 << 24;
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
-    // The UTF-8 texts already converted, bounded: a file of ever new names still converts each.
-    static constexpr std::size_t maxConverted = 4096;
-    std::unordered_map<std::string, const UnicodeString*, TextHash, std::equal_to<>> converted_;
-    struct Recent {
-        std::string text;
-        const UnicodeString* name = nullptr;
-    };
-    std::array<Recent, 8> recent_;
-    std::size_t nextRecent_ = 0;
-    std::size_t lastRecent_ = 0;
+    NameReader names_{content_.names};
 };
 
 // Removes a file this program has just created unless told to keep it.

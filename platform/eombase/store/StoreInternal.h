@@ -107,10 +107,14 @@ public:
 
     const UnicodeString& intern(const UnicodeString& name);
     const UnicodeString& empty() { return intern(UnicodeString()); }
+    // Takes over the names of `other`, which objects may refer to: a name held here already
+    // is kept twice.
+    void absorb(NameTable&& other);
 
 private:
     // Keyed by views of the held names themselves, which never change.
     std::unordered_map<std::u16string_view, std::unique_ptr<const UnicodeString>, NameHash> names_;
+    std::vector<std::unique_ptr<const UnicodeString>> alsoHeld_;
 };
 
 // A node's type name or variant: the model's shared copy. Reads as the text it holds.
@@ -220,13 +224,22 @@ public:
     }
 
 private:
+    // Most objects hold a handful of attributes: a walk over them mispredicts once where a
+    // binary search would at every step.
     iterator lowerBound(std::uint32_t hash) {
+        if (entries_.size() <= linearSearchSize) {
+            auto it = entries_.begin();
+            while (it != entries_.end() && it->hash() < hash)
+                ++it;
+            return it;
+        }
         return std::lower_bound(entries_.begin(), entries_.end(), hash,
                                 [](const StoredAttribute& entry, std::uint32_t key) {
                                     return entry.hash() < key;
                                 });
     }
 
+    static constexpr std::size_t linearSearchSize = 16;
     std::vector<StoredAttribute> entries_;
 };
 

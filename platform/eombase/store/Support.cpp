@@ -57,6 +57,19 @@ std::vector<const StoredAttribute*> sortedAttributes(const Node& node) {
     return sorted;
 }
 
+void NameTable::absorb(NameTable&& other) {
+    for (auto& [view, held] : other.names_) {
+        if (names_.contains(view))
+            alsoHeld_.push_back(std::move(held));
+        else
+            names_.emplace(view, std::move(held));
+    }
+    for (auto& held : other.alsoHeld_)
+        alsoHeld_.push_back(std::move(held));
+    other.names_.clear();
+    other.alsoHeld_.clear();
+}
+
 const UnicodeString& NameTable::intern(const UnicodeString& name) {
     if (const auto it = names_.find(NameLess::view(name)); it != names_.end())
         return *it->second;
