@@ -36,7 +36,7 @@ Model::Model(std::string path, ModelContent content)
       names_(std::move(content.names)), nodes_(std::move(content.nodes)),
       byGuid_(std::move(content.byGuid)) {
     root_ = nodes_.front().get();
-    for (const auto& node : nodes_)
+    for (const Node* node : content.withReferences)
         for (const auto& attribute : node->attributes)
             indexReference(*node, attribute, true);
 }

@@ -749,6 +749,8 @@ private:
             if (backlink != 0 && backlink != 1)
                 db_.damaged("a back-link mark is not 0 or 1");
             addAttribute(*node, name, reference, backlink == 1);
+            if (content_.withReferences.empty() || content_.withReferences.back() != node)
+                content_.withReferences.push_back(node);
             ++count;
         }
         expectCount(ReferenceCount, count, "references");

@@ -1,9 +1,9 @@
 // NodeSet: the nodes of a model (or the named children of one node) found by a key each node
 // carries: its GUID, or its type and name.
 //
-// One array of node pointers, open addressing with linear probing, at most three quarters
-// full: an index costs 11 to 21 bytes per node where a hash table spends a 48-byte allocation
-// on each. Removal shifts the following entries back, so the array holds no tombstones.
+// One array of node pointers, open addressing with linear probing, at most four fifths full:
+// an index costs 10 to 20 bytes per node where a hash table spends a 48-byte allocation on
+// each. Removal shifts the following entries back, so the array holds no tombstones.
 //
 // A Policy gives the key type and
 //   static Key keyOf(const Node&);
@@ -35,7 +35,7 @@ public:
         const std::size_t hash = Policy::hash(key);
         if (find(key, hash))
             return false;
-        if ((size_ + 1) * 4 > capacity_ * 3)
+        if (tooFull(size_ + 1, capacity_))
             rehash(capacity_ ? capacity_ * 2 : 8);
         place(node, hash);
         ++size_;
@@ -45,7 +45,7 @@ public:
     // Room for `count` nodes without growing.
     void reserve(std::size_t count) {
         std::size_t capacity = capacity_ ? capacity_ : 8;
-        while (count * 4 > capacity * 3)
+        while (tooFull(count, capacity))
             capacity *= 2;
         if (capacity != capacity_)
             rehash(capacity);
@@ -82,6 +82,9 @@ public:
     }
 
 private:
+    static bool tooFull(std::size_t count, std::size_t capacity) noexcept {
+        return count * 5 > capacity * 4;
+    }
     std::size_t mask() const noexcept { return capacity_ - 1; }
 
     Node* find(const Key& key, std::size_t hash) const noexcept {

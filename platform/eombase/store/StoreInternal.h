@@ -348,6 +348,9 @@ struct ModelContent {
     NameTable names; // before the nodes, which refer to it
     std::vector<std::shared_ptr<Node>> nodes;
     NodeSet<ByGuid> byGuid;
+    // The nodes that hold references (one may be listed more than once), for the model to
+    // index what they refer to without a pass over every node.
+    std::vector<Node*> withReferences;
     std::uint64_t revision = 0;
     std::uint64_t nextId = 1;
     std::uint64_t nextPosition = 1;
