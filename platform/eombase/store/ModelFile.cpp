@@ -237,6 +237,13 @@ public:
         sqlite3_value* v = value(column);
         if (sqlite3_value_type(v) == SQLITE_TEXT) {
             const std::string_view utf8 = textOf(v, what);
+            // Most names are short and ASCII: each byte is then its code unit.
+            char16_t units[64];
+            if (utf8.size() <= std::size(units) &&
+                std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+                std::copy(utf8.begin(), utf8.end(), units);
+                return UnicodeString(units, static_cast<std::int32_t>(utf8.size()));
+            }
             return UnicodeString::fromUTF8(
                 icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
         }
