@@ -1,7 +1,7 @@
 // olvbench: runs every benchmark beside its baseline and prints one table: benchmark, our time,
 // baseline time, ratio, target.
 //
-//   olvbench                 the full set, each pair run three times; the table takes the best
+//   olvbench                 the full set, each pair run five times; the table takes the best
 //                            run of each side, the figure least disturbed by a busy machine
 //   olvbench --quick         every benchmark once with small sizes (CI keeps them working)
 //   olvbench --json FILE     also writes the raw figures of Google Benchmark as JSON
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!quick && !repetitionsGiven)
-        args.push_back("--benchmark_repetitions=3");
+        args.push_back("--benchmark_repetitions=5");
     std::vector<char*> cargs;
     for (auto& a : args)
         cargs.push_back(a.data());
