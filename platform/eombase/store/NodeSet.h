@@ -1,9 +1,11 @@
 // NodeSet: the nodes of a model (or the named children of one node) found by a key each node
 // carries: its GUID, or its type and name.
 //
-// One array of node pointers, open addressing with linear probing, at most four fifths full:
-// an index costs 10 to 20 bytes per node where a hash table spends a 48-byte allocation on
-// each. Removal shifts the following entries back, so the array holds no tombstones.
+// An array of node pointers with an array of 16-bit hash tags beside it: open addressing with
+// linear probing, at most four fifths full. A probe reads the tags and follows a pointer only
+// where the tag matches, so that a miss costs no visit to a node elsewhere in memory; an
+// index costs 12 to 25 bytes per node where a hash table spends a 48-byte allocation on each.
+// Removal shifts the following entries back, so the arrays hold no tombstones.
 //
 // A Policy gives the key type and
 //   static Key keyOf(const Node&);
@@ -12,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -55,20 +58,22 @@ public:
     bool erase(const Node& node) noexcept {
         if (size_ == 0)
             return false;
-        std::size_t hole = Policy::hash(Policy::keyOf(node)) & mask();
+        std::size_t hole = homeOf(node);
         while (slots_[hole] != &node) {
-            if (!slots_[hole])
+            if (!tags_[hole])
                 return false;
             hole = (hole + 1) & mask();
         }
+        tags_[hole] = 0;
         slots_[hole] = nullptr;
         // Entries after the hole that probed past it move back into it.
-        for (std::size_t next = (hole + 1) & mask(); slots_[next]; next = (next + 1) & mask()) {
-            const std::size_t home = Policy::hash(Policy::keyOf(*slots_[next])) & mask();
+        for (std::size_t next = (hole + 1) & mask(); tags_[next]; next = (next + 1) & mask()) {
+            const std::size_t home = homeOf(*slots_[next]);
             const bool staysPut =
                 hole <= next ? hole < home && home <= next : hole < home || home <= next;
             if (staysPut)
                 continue;
+            tags_[hole] = std::exchange(tags_[next], 0);
             slots_[hole] = std::exchange(slots_[next], nullptr);
             hole = next;
         }
@@ -78,6 +83,7 @@ public:
 
     void clear() noexcept {
         slots_.reset();
+        tags_.reset();
         capacity_ = size_ = 0;
     }
 
@@ -85,37 +91,49 @@ private:
     static bool tooFull(std::size_t count, std::size_t capacity) noexcept {
         return count * 5 > capacity * 4;
     }
+    // The hash's top bits, never 0, which marks an empty slot.
+    static std::uint16_t tagOf(std::size_t hash) noexcept {
+        const auto tag = static_cast<std::uint16_t>(static_cast<std::uint64_t>(hash) >> 48);
+        return tag ? tag : 1;
+    }
     std::size_t mask() const noexcept { return capacity_ - 1; }
+    std::size_t homeOf(const Node& node) const noexcept {
+        return Policy::hash(Policy::keyOf(node)) & mask();
+    }
 
     Node* find(const Key& key, std::size_t hash) const noexcept {
         if (size_ == 0)
             return nullptr;
-        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
-            Node* at = slots_[i];
-            if (!at || Policy::matches(*at, key))
-                return at;
-        }
+        const std::uint16_t tag = tagOf(hash);
+        for (std::size_t i = hash & mask(); tags_[i]; i = (i + 1) & mask())
+            if (tags_[i] == tag && Policy::matches(*slots_[i], key))
+                return slots_[i];
+        return nullptr;
     }
 
     void place(Node& node, std::size_t hash) noexcept {
         std::size_t i = hash & mask();
-        while (slots_[i])
+        while (tags_[i])
             i = (i + 1) & mask();
+        tags_[i] = tagOf(hash);
         slots_[i] = &node;
     }
 
-    // Nothing changes if the new array cannot be had.
+    // Nothing changes if the new arrays cannot be had.
     void rehash(std::size_t capacity) {
-        auto grown = std::make_unique<Node*[]>(capacity);
-        std::unique_ptr<Node*[]> old = std::exchange(slots_, std::move(grown));
+        auto grownSlots = std::make_unique<Node*[]>(capacity);
+        auto grownTags = std::make_unique<std::uint16_t[]>(capacity);
+        std::unique_ptr<Node*[]> oldSlots = std::exchange(slots_, std::move(grownSlots));
+        std::unique_ptr<std::uint16_t[]> oldTags = std::exchange(tags_, std::move(grownTags));
         const std::size_t oldCapacity = std::exchange(capacity_, capacity);
         for (std::size_t i = 0; i < oldCapacity; ++i)
-            if (old[i])
-                place(*old[i], Policy::hash(Policy::keyOf(*old[i])));
+            if (oldTags[i])
+                place(*oldSlots[i], Policy::hash(Policy::keyOf(*oldSlots[i])));
     }
 
     std::unique_ptr<Node*[]> slots_;
-    std::size_t capacity_ = 0; // a power of two, or 0
+    std::unique_ptr<std::uint16_t[]> tags_; // 0: the slot is empty
+    std::size_t capacity_ = 0;              // a power of two, or 0
     std::size_t size_ = 0;
 };
 
