@@ -703,41 +703,20 @@ private:
             db_.damaged("some objects are not below the root object");
     }
 
-    // An object's rows come one after the other: they are gathered and handed to the object
-    // at once, so that its table is allocated once and at its size.
     void readAttributes() {
         Statement rows(db_, "SELECT object, name, kind, value FROM attributes");
         std::size_t count = 0;
-        Node* gathering = nullptr;
-        std::vector<StoredAttribute> gathered;
-        const auto handOver = [&] {
-            if (gathering && !gathering->attributes.adopt(gathered))
-                db_.damaged("an attribute name of " + describe(*gathering) + " is repeated");
-            gathered.clear();
-        };
         while (rows.step()) {
             Node* node = find(static_cast<std::uint64_t>(rows.integer(0, "an attribute's object")),
                               "attribute");
-            if (node != gathering) {
-                handOver();
-                // Rows of an object that come apart again go in one by one.
-                gathering = node->attributes.size() == 0 ? node : nullptr;
-            }
             const UnicodeString& name = sharedName(rows, 1, "an attribute name");
             std::optional<AttributeValue> value = attributeValue(rows);
             if (!value)
                 db_.damaged("the attribute \"" + utf8(name) + "\" of " + describe(*node) +
                             " has no valid value");
-            if (gathering) {
-                if (name.isEmpty())
-                    db_.damaged("an attribute name of " + describe(*node) + " is empty");
-                gathered.emplace_back(name, nameHash(NameLess::view(name)), std::move(*value), false);
-            } else {
-                addAttribute(*node, name, std::move(*value), false);
-            }
+            addAttribute(*node, name, std::move(*value), false);
             ++count;
         }
-        handOver();
         expectCount(AttributeCount, count, "attributes");
     }
 
