@@ -9,14 +9,6 @@ namespace {
 
 constexpr char16_t modelRootTypeName[] = u"Simulation.Model";
 
-// The first node of `nodes` (in creation order) whose creation number is not below `id`.
-auto lowerBoundById(const std::vector<std::shared_ptr<Node>>& nodes, std::uint64_t id) {
-    return std::lower_bound(nodes.begin(), nodes.end(), id,
-                            [](const std::shared_ptr<Node>& node, std::uint64_t key) {
-                                return node->id < key;
-                            });
-}
-
 } // namespace
 
 Model::Model(std::string path) : instanceId_(nextInstanceId()), path_(std::move(path)) {

@@ -827,11 +827,7 @@ private:
                 ++lastFound_;
             else
                 lastFound_ = static_cast<std::size_t>(
-                    std::lower_bound(nodes.begin(), nodes.end(), id,
-                                     [](const std::shared_ptr<Node>& node, std::uint64_t key) {
-                                         return node->id < key;
-                                     }) -
-                    nodes.begin());
+                    lowerBoundById(nodes, id) - nodes.begin());
         }
         if (lastFound_ >= nodes.size() || nodes[lastFound_]->id != id)
             return nodes.size();

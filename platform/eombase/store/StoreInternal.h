@@ -106,7 +106,6 @@ public:
     NameTable& operator=(NameTable&&) noexcept = default;
 
     const UnicodeString& intern(const UnicodeString& name);
-    const UnicodeString& empty() { return intern(UnicodeString()); }
     // Takes over the names of `other`, which objects may refer to: a name held here already
     // is kept twice.
     void absorb(NameTable&& other);
@@ -185,12 +184,12 @@ public:
     // entry and whether it was added. `value` is left as it was when the name is there.
     std::pair<iterator, bool> emplace(const UnicodeString& name, AttributeValue&& value,
                                       bool backlink) {
-        const std::uint32_t hash = nameHash(NameLess::view(name));
-        auto it = lowerBound(hash);
-        for (; it != entries_.end() && it->hash() == hash; ++it)
-            if (NameLess::view(it->name()) == NameLess::view(name))
-                return {it, false};
-        return {entries_.insert(it, StoredAttribute(name, hash, std::move(value), backlink)),
+        const std::u16string_view key = NameLess::view(name);
+        const std::uint32_t hash = nameHash(key);
+        if (const auto it = find(key, hash); it != entries_.end())
+            return {it, false};
+        return {entries_.insert(lowerBound(hash),
+                                StoredAttribute(name, hash, std::move(value), backlink)),
                 true};
     }
     void erase(const_iterator it) { entries_.erase(it); }
@@ -310,6 +309,15 @@ struct Node {
     };
     ChildRange children() const noexcept { return {lists ? lists->firstChild : nullptr}; }
 };
+
+// The first of `nodes` (in creation order) whose creation number is not below `id`.
+inline std::vector<std::shared_ptr<Node>>::const_iterator
+lowerBoundById(const std::vector<std::shared_ptr<Node>>& nodes, std::uint64_t id) {
+    return std::lower_bound(nodes.begin(), nodes.end(), id,
+                            [](const std::shared_ptr<Node>& node, std::uint64_t key) {
+                                return node->id < key;
+                            });
+}
 
 inline const GUIDDATA& ByGuid::keyOf(const Node& node) noexcept {
     return node.guid;
